@@ -1,0 +1,17 @@
+#include "ioskit/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace ioskit {
+
+void log(const char* format, ...) {
+  char buf[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  std::fprintf(stderr, "pelvarin: %s\n", buf);
+}
+
+}  // namespace ioskit

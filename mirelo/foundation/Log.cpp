@@ -1,0 +1,32 @@
+#include "mirelo/foundation/Log.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace mirelo {
+
+namespace {
+constexpr int kMaxLogLength = 16 * 1024;
+LogForwarder gForwarder = nullptr;
+}  // namespace
+
+void setLogForwarder(LogForwarder forwarder) { gForwarder = forwarder; }
+
+void logMessageV(const char* format, va_list args) {
+  char buf[kMaxLogLength];
+  vsnprintf(buf, kMaxLogLength - 3, format, args);
+  // vsnprintf stops at kMaxLogLength - 4 characters; the newline always fits after them.
+  std::strcat(buf, "\n");
+  std::fputs(buf, stdout);
+  std::fflush(stdout);
+  if (gForwarder) gForwarder(buf);
+}
+
+void logMessage(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  logMessageV(format, args);
+  va_end(args);
+}
+
+}  // namespace mirelo
