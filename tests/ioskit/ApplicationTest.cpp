@@ -132,7 +132,7 @@ TEST_F(ApplicationTest, LifeCycleCallbacksArriveInOrderAndOnlyWhenTheyApply) {
   Headless::memoryWarning();
   Application::shutdown();
   EXPECT_EQ(Application::shared(), nullptr);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"launch", "layout", "active", "resign", "background",
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"launch", "active", "layout", "resign", "background",
                                                "foreground", "active", "memory", "terminate"}));
 }
 
@@ -233,6 +233,34 @@ TEST_F(ApplicationTest, RotationAsksTheControllerAsTheSystemVersionRequires) {
   EXPECT_EQ(Screen::main().bounds().size, (Size{320, 568}));
   Headless::step(1);
   EXPECT_EQ(gEvents, (std::vector<std::string>{"rotated from 4 to size 320x568", "layout"}));
+}
+
+TEST_F(ApplicationTest, OpensOnlyAbsoluteURLsAndRecordsThem) {
+  struct Case {
+    const char* url;
+    bool ok;
+  } cases[] = {
+      {"https://example.org/app?id=1", true},
+      {"itms-apps://itunes.apple.com/app/id1", true},
+      {"mailto:someone@example.org", true},
+      {"fb+x.y-z:rest", true},
+      {"", false},
+      {"no scheme", false},
+      {":nothing", false},
+      {"https:", false},
+      {"-n:option", false},
+      {"1http://x", false},
+      {"https://a b", false},
+      {"https://a\nb", false},
+      {"ht tp://x", false},
+      {"https://x\x7f", false},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(app->openURL(c.url), c.ok) << c.url;
+    if (c.ok) expected.push_back(c.url);
+  }
+  EXPECT_EQ(app->openedURLs(), expected);
 }
 
 TEST_F(ApplicationTest, AccelerometerSamplesArriveOnTheRunLoop) {
