@@ -202,7 +202,8 @@ void Application::dispatchTouches(TouchPhase phase, const std::vector<TouchSampl
   for (const TouchSample& sample : samples) {
     auto it = touches_.find(sample.finger);
     if (phase == TouchPhase::Began) {
-      if (it != touches_.end()) continue;
+      // Nothing new begins in the background; a finger already down is known.
+      if (it != touches_.end() || state_ == State::Background) continue;
       LiveTouch live;
       live.touch = std::make_unique<Touch>();
       Touch* touch = live.touch.get();

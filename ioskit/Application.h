@@ -24,8 +24,8 @@ class Application {
   // Launch, run, terminate. Returns 0, or 1 when launching failed.
   static int main(int argc, char** argv, const char* delegateClassName);
   // Creates the application and its delegate, calls didFinishLaunching, becomes active (didBecomeActive) and
-  // lays the key window out. False (and logged) when an application exists already, the backend cannot start or the class
-  // name is unknown.
+  // lays the key window out. False (and logged) when an application exists already, the backend cannot start
+  // or the class name is unknown.
   static bool launch(const std::string& delegateClassName);
   // Terminates (willTerminate) and destroys the application and its delegate; the run loop's display links
   // are invalidated. Nothing happens without an application.
@@ -73,7 +73,8 @@ class Application {
 
   // Delivers one batch of touches of one phase; locations are in window points. A began for a finger that
   // is down already, and any other phase for a finger that is not, is ignored. A view without multiple
-  // touch gets only the first of simultaneous touches; the rest are ignored for their whole life.
+  // touch gets only the first of simultaneous touches; the rest are ignored for their whole life. No touch
+  // begins while the application is in the background.
   void dispatchTouches(TouchPhase phase, const std::vector<TouchSample>& samples);
   // Cancels every live touch (focus loss, background).
   void cancelAllTouches();

@@ -177,7 +177,13 @@ TEST_F(ApplicationTest, BackgroundCancelsLiveTouches) {
   Headless::touch(TouchPhase::Moved, 1, {6, 6});
   ASSERT_TRUE(Headless::enterBackground());
   Headless::touch(TouchPhase::Ended, 1, {7, 7});  // the finger lifts later: the touch is gone already
-  EXPECT_EQ(log(), (std::vector<std::string>{"began 0@5,5", "moved 0@6,6", "cancelled 0@6,6"}));
+  Headless::touch(TouchPhase::Began, 2, {8, 8});  // nothing begins in the background
+  Headless::touch(TouchPhase::Ended, 2, {8, 8});
+  EXPECT_EQ(app->liveTouchCount(), 0u);
+  ASSERT_TRUE(Headless::enterForeground());
+  Headless::touch(TouchPhase::Began, 3, {9, 9});
+  EXPECT_EQ(log(),
+            (std::vector<std::string>{"began 0@5,5", "moved 0@6,6", "cancelled 0@6,6", "began 1@9,9"}));
 }
 
 TEST_F(ApplicationTest, TouchesReachTheDeepestViewInItsCoordinates) {
