@@ -213,6 +213,39 @@ TEST_F(SchedulerTest, LimitedTimerRescheduledFromItsOwnCallbackKeepsTheNewTimer)
   scheduler_->unscheduleAll();
 }
 
+// What a node does when its own timer or update removes it from the scene and it is destroyed.
+class SelfDestroying : public Ref {
+ public:
+  SelfDestroying(Scheduler* scheduler, int* destroyed) : scheduler_(scheduler), destroyed_(destroyed) {}
+  ~SelfDestroying() override {
+    scheduler_->unscheduleAllForTarget(this);
+    ++*destroyed_;
+  }
+  void tick(float) { release(); }
+  void update(float) { release(); }
+
+ private:
+  Scheduler* scheduler_;
+  int* destroyed_;
+};
+
+TEST_F(SchedulerTest, TargetDestroyedByItsOwnCallback) {
+  int destroyed = 0;
+  Target survivor("survivor", &log_);
+  auto* byTimer = new SelfDestroying(scheduler_, &destroyed);
+  scheduler_->schedule(static_cast<ScheduleSelector>(&SelfDestroying::tick), byTimer, 0, 3, 0, false);
+  scheduler_->schedule(static_cast<ScheduleSelector>(&SelfDestroying::update), byTimer, 0, 3, 0, false);
+  auto* byUpdate = new SelfDestroying(scheduler_, &destroyed);
+  scheduler_->scheduleUpdate(byUpdate, 0, false);
+  scheduler_->scheduleUpdate(&survivor, 1, false);
+  scheduler_->schedule(kTick, &survivor, 0, kRepeatForever, 0, false);
+  frames({0, 0.1f, 0.1f});
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"survivor", "survivor", "survivor.tick", "survivor", "survivor.tick"}));
+  scheduler_->unscheduleAll();
+}
+
 TEST_F(SchedulerTest, CallbackMayRemoveTheTargetThatFollowsIt) {
   // Without reading ahead: the next entry is freed by the callback (ASan reports a use after free).
   Target a("a", &log_), b("b", &log_), c("c", &log_);
