@@ -193,9 +193,11 @@ void EventDispatcher::removeListener(EventListener* listener) {
       listenerMap_.erase(it);
     }
     listener->release();
-    return;
+    break;
   }
 
+  // Also when it was found above: a listener removed and added back during a dispatch sits both in
+  // its old slot and among the pending additions.
   auto pending = std::find(pendingAdditions_.begin(), pendingAdditions_.end(), listener);
   if (pending != pendingAdditions_.end()) {
     pendingAdditions_.erase(pending);

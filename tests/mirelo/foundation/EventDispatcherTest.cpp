@@ -401,6 +401,20 @@ TEST_F(EventDispatcherTest, ListenerRemovedAndAddedBackDuringDispatchIsCalledOnc
   ping();
   EXPECT_EQ(log_, (std::vector<std::string>{"l"}));
   EXPECT_EQ(l->getReferenceCount(), 1u);
+
+  // Removed, added back and removed again within one dispatch: gone, and released.
+  l->retain();
+  dispatcher_->addCustomListener("pong", [&](EventCustom*) {
+    dispatcher_->removeListener(l);
+    l->setRegistered(true);
+    dispatcher_->addListener(l);
+    dispatcher_->removeListener(l);
+  });
+  ping("pong");
+  ping();
+  EXPECT_FALSE(l->isRegistered());
+  EXPECT_EQ(l->getReferenceCount(), 1u);
+  l->release();
 }
 
 TEST_F(EventDispatcherTest, DestructionInsideACallbackChainIsSafe) {
