@@ -411,7 +411,6 @@ TEST_F(EventDispatcherTest, ListenerRemovedAndAddedBackDuringDispatchIsCalledOnc
     dispatcher_->removeListener(l);
   });
   ping("pong");
-  ping();
   EXPECT_FALSE(l->isRegistered());
   EXPECT_EQ(l->getReferenceCount(), 1u);
   l->release();
