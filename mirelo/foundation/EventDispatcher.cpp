@@ -437,8 +437,11 @@ void EventDispatcher::callListeners(ListenerLists* lists, const Deliver& deliver
   // wait, and nested dispatches do not re-sort a list that is being walked. Sizes are re-read all
   // the same, and no element reference is held across a callback.
   ++lists->walkers;
-  auto eligible = [](const EventListener* l) {
-    return l->isEnabled() && !l->isPaused() && l->isRegistered();
+  // A listener waiting to be added is not called yet, even if an earlier removal left it in a slot.
+  auto eligible = [this](const EventListener* l) {
+    return l->isEnabled() && !l->isPaused() && l->isRegistered() &&
+           (pendingAdditions_.empty() ||
+            std::find(pendingAdditions_.begin(), pendingAdditions_.end(), l) == pendingAdditions_.end());
   };
   bool stop = false;
   std::size_t i = 0;

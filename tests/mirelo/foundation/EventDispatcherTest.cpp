@@ -397,7 +397,7 @@ TEST_F(EventDispatcherTest, ListenerRemovedAndAddedBackDuringDispatchIsCalledOnc
   });
   drainPool();
   ping();
-  log_.clear();
+  EXPECT_TRUE(log_.empty()) << "added back during the dispatch: nothing of it";
   ping();
   EXPECT_EQ(log_, (std::vector<std::string>{"l"}));
   EXPECT_EQ(l->getReferenceCount(), 1u);
