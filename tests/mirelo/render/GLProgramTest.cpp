@@ -124,6 +124,21 @@ void main() { gl_FragColor = v_color * u_colors[0] * u_colors[3] * MR_alpha_valu
   EXPECT_EQ(program->getAttributes().size(), 4u);
 }
 
+// The draw node feeds texture coordinates to location 2 under the name "a_texcoord"; the linker must not
+// be left to place it, or another attribute can take location 2.
+TEST_F(GLProgramTest, DrawNodeTexcoordIsBoundToLocationTwo) {
+  const char* vertex = R"(
+attribute vec2 a_texcoord;
+attribute vec4 a_first;
+attribute vec4 a_second;
+void main() { gl_Position = a_first + a_second + vec4(a_texcoord, 0.0, 0.0); }
+)";
+  GLProgram* program = GLProgram::createFromSources(vertex, kColorFragment);
+  ASSERT_NE(program, nullptr);
+  ASSERT_NE(program->getAttribute("a_texcoord"), nullptr);
+  EXPECT_EQ(program->getAttribute("a_texcoord")->index, GLProgram::VERTEX_ATTRIB_TEX_COORD);
+}
+
 TEST_F(GLProgramTest, BuiltinFlagsFollowTheUniformsTheShadersUse) {
   struct Case {
     const char* expression;  // the vertex position
