@@ -35,8 +35,6 @@ class GLProgramTest : public test::GLFixture {
  protected:
   void SetUp() override {
     GLFixture::SetUp();
-    // The fixture put GL back to its initial state behind the cache's back.
-    GLStateCache::invalidate();
     logged().clear();
     setLogForwarder([](const char* line) { logged().emplace_back(line); });
   }
