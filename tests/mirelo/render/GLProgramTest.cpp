@@ -180,6 +180,18 @@ void main() { gl_FragColor = texture2D(MR_Texture0, v_texCoord) + texture2D(MR_T
   EXPECT_EQ(GLStateCache::currentProgram(), static_cast<int>(program->getProgram()));
 }
 
+// GL hands a deleted program's name out again: a cache still holding it as current would skip the
+// glUseProgram of the newcomer.
+TEST_F(GLProgramTest, ReleasingTheCurrentProgramMakesTheCacheForgetIt) {
+  GLProgram* program = GLProgram::createFromSources(
+      "attribute vec4 a_position; void main() { gl_Position = a_position; }\n", kColorFragment);
+  ASSERT_NE(program, nullptr);
+  program->use();
+  ASSERT_EQ(GLStateCache::currentProgram(), static_cast<int>(program->getProgram()));
+  pool_.clear();
+  EXPECT_EQ(GLStateCache::currentProgram(), -1);
+}
+
 // Counts glUniformMatrix4fv calls while passing them on to GL.
 int matrixUploads = 0;
 void GL_APIENTRY countingUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
