@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 
 #include "mirelo/foundation/Ref.h"
 
@@ -23,18 +24,15 @@ class ActionManager : public Ref {
   // (held by this manager): one action object has one target. When target has no entry yet, the new
   // entry takes the given paused state.
   void addAction(Action* action, Node* target, bool paused);
-  void removeAllActions();
   void removeAllActionsFromTarget(Node* target);
   void removeAction(Action* action);
   void removeActionByTag(int32_t tag, Node* target);
-  void removeAllActionsByTag(int32_t tag, Node* target);
-  Action* getActionByTag(int32_t tag, const Node* target) const;
   std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
-  // A target without an entry gets one, paused, so that actions added later stay frozen until resume.
+  // A target without an entry is remembered as paused (without being retained), so that actions
+  // added to it later stay frozen until resumeTarget; removeAllActionsFromTarget forgets it.
   void pauseTarget(Node* target);
   void resumeTarget(Node* target);
-  bool isTargetPaused(const Node* target) const;
 
   void update(float dt);
 
@@ -48,6 +46,8 @@ class ActionManager : public Ref {
   ActionTargetEntry* targets_ = nullptr;
   ActionTargetEntry* currentTarget_ = nullptr;
   bool currentTargetSalvaged_ = false;
+  // Targets paused while they had no entry.
+  std::unordered_set<const Node*> pausedWithoutEntry_;
 };
 
 }  // namespace mirelo

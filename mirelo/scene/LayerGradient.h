@@ -27,9 +27,7 @@ class LayerGradient : public LayerColor {
   const ColorRGB& getStartColor() const { return realColor_; }
   void setEndColor(const ColorRGB& color);
   const ColorRGB& getEndColor() const { return endColor_; }
-  void setStartOpacity(uint8_t opacity);
   uint8_t getStartOpacity() const { return startOpacity_; }
-  void setEndOpacity(uint8_t opacity);
   uint8_t getEndOpacity() const { return endOpacity_; }
   void setVector(const Vec2& vector);
   const Vec2& getVector() const { return alongVector_; }

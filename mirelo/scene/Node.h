@@ -263,17 +263,13 @@ class Node : public Ref {
   // --- non-virtual operations ---
   void stopAllActions();
   void stopActionByTag(int32_t tag);
-  // Number of running actions of this node (those the action manager holds for it).
-  std::size_t getNumberOfRunningActions() const;
 
   void schedule(ScheduleSelector selector);
   void schedule(ScheduleSelector selector, float interval);
   void unschedule(ScheduleSelector selector);
-  // Per-frame update of this node's `update` at the given priority.
+  // Per-frame call of this node's update, at priority 0.
   void scheduleUpdate();
-  void scheduleUpdateWithPriority(int priority);
   void unscheduleUpdate();
-  void unscheduleAllCallbacks();
 
   Component* getComponent(const std::string& name) const;
 
