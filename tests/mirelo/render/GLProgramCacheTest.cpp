@@ -22,7 +22,6 @@ class GLProgramCacheTest : public test::GLFixture {
  protected:
   void SetUp() override {
     GLFixture::SetUp();
-    GLStateCache::invalidate();
     logged().clear();
     setLogForwarder([](const char* line) { logged().emplace_back(line); });
   }

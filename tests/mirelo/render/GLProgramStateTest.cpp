@@ -15,10 +15,6 @@ namespace {
 
 class GLProgramStateTest : public test::GLFixture {
  protected:
-  void SetUp() override {
-    GLFixture::SetUp();
-    GLStateCache::invalidate();
-  }
   void TearDown() override {
     pool_.clear();
     GLFixture::TearDown();

@@ -35,8 +35,6 @@ class GLProgramTest : public test::GLFixture {
  protected:
   void SetUp() override {
     GLFixture::SetUp();
-    // The fixture put GL back to its initial state behind the cache's back.
-    GLStateCache::invalidate();
     logged().clear();
     setLogForwarder([](const char* line) { logged().emplace_back(line); });
   }
@@ -180,6 +178,18 @@ void main() { gl_FragColor = texture2D(MR_Texture0, v_texCoord) + texture2D(MR_T
   EXPECT_EQ(unit2, 2);
   EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_SAMPLER1), -1);
   EXPECT_EQ(GLStateCache::currentProgram(), static_cast<int>(program->getProgram()));
+}
+
+// GL hands a deleted program's name out again: a cache still holding it as current would skip the
+// glUseProgram of the newcomer.
+TEST_F(GLProgramTest, ReleasingTheCurrentProgramMakesTheCacheForgetIt) {
+  GLProgram* program = GLProgram::createFromSources(
+      "attribute vec4 a_position; void main() { gl_Position = a_position; }\n", kColorFragment);
+  ASSERT_NE(program, nullptr);
+  program->use();
+  ASSERT_EQ(GLStateCache::currentProgram(), static_cast<int>(program->getProgram()));
+  pool_.clear();
+  EXPECT_EQ(GLStateCache::currentProgram(), -1);
 }
 
 // Counts glUniformMatrix4fv calls while passing them on to GL.
