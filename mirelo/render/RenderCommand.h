@@ -23,6 +23,9 @@ class RenderCommand {
     TRIANGLES_COMMAND = 7,
   };
 
+  // The node flag that marks a node drawn as 3D.
+  static constexpr uint32_t kFlagRenderAs3D = 8;
+
   virtual ~RenderCommand() = default;
 
   // Sets the global order; a node drawn as 3D (flag bit 8) takes its depth from the camera being visited.

@@ -64,8 +64,8 @@ class Director : public Ref {
   Console* getConsole() const { return console_; }
 
   // --- view and sizes ---
-  GLView* getOpenGLView() const { return openGLView_; }
-  void setOpenGLView(GLView* openGLView);
+  GLView* getGLView() const { return openGLView_; }
+  void setGLView(GLView* openGLView);
   const Size& getWinSize() const { return winSizeInPoints_; }
   Size getWinSizeInPixels() const;
   Size getVisibleSize() const;
