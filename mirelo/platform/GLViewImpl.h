@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <memory>
 #include <string>
 
 #include "mirelo/platform/GLView.h"
@@ -28,6 +29,8 @@ class GLViewImpl : public GLView {
   static EAGLColorFormat getColorFormat();
   static GLenum getDepthFormat();
   static void setSurfaceFormats(EAGLColorFormat colorFormat, GLenum depthFormat);
+  // The layer's name of a colour format.
+  static const char* colorFormatName(EAGLColorFormat format);
 
   ~GLViewImpl() override;
 
@@ -47,8 +50,8 @@ class GLViewImpl : public GLView {
   bool initWithEAGLView(MREAGLView* eaglView);
   bool initWithFullScreen(const std::string& viewName);
 
-  MREAGLView* eaglView_ = nullptr;  // not retained
-  bool ownsView_ = false;           // made by create: deleted with this object
+  MREAGLView* eaglView_ = nullptr;         // not retained: the view hierarchy keeps it
+  std::unique_ptr<MREAGLView> ownedView_;  // a view made by create, which has no hierarchy to keep it
 };
 
 }  // namespace mirelo
