@@ -6,8 +6,6 @@
 
 namespace mirelo {
 
-class Camera;
-
 // What a node hands to the renderer from its draw: what to draw and where it stands in the frame's order.
 // Commands are owned by their nodes; the renderer keeps pointers until its next render.
 class RenderCommand {
@@ -40,12 +38,6 @@ class RenderCommand {
   bool is3D() const { return is3D_; }
   void set3D(bool value) { is3D_ = value; }
   float getDepth() const { return depth_; }
-
-  // The camera whose pass is being drawn, or null outside a camera pass. The scene sets it around each
-  // camera's visit; 3D commands read their depth from it and the renderer's culling compares it with the
-  // scene's default camera.
-  static void setVisitingCamera(const Camera* camera);
-  static const Camera* getVisitingCamera();
 
  protected:
   RenderCommand() = default;

@@ -524,7 +524,7 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   Director* director = Director::getInstance();
   Scene* scene = director->getRunningScene();
   // Culling is measured against the default camera's view only; other cameras see everything.
-  if (scene && scene->getDefaultCamera() != RenderCommand::getVisitingCamera()) return true;
+  if (scene && scene->getDefaultCamera() != Node::getVisitingCamera()) return true;
 
   const Size& winSize = director->getWinSize();
   const float halfW = winSize.width / 2;
