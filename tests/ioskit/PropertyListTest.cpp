@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ioskit/foundation/PropertyListSerialization.h"
+#include "tests/support/TempFolder.h"
+
+using ioskit::PlistFormat;
+using ioskit::PlistValue;
+using ioskit::PropertyListSerialization;
+
+namespace {
+
+// One element of every kind, nested, with the awkward values: a negative and a 64-bit integer, text
+// that needs XML escaping, bytes with a NUL. (XML dates hold whole seconds.)
+PlistValue everyKind() {
+  PlistValue inner;
+  inner.set("deep", PlistValue::array({PlistValue::integer(1), PlistValue::dictionary()}));
+  PlistValue root;
+  root.set("yes", PlistValue::boolean(true));
+  root.set("no", PlistValue::boolean(false));
+  root.set("int", PlistValue::integer(-42));
+  root.set("wide", PlistValue::integer(int64_t{1} << 40));
+  root.set("real", PlistValue::real(0.1));
+  root.set("text", PlistValue::string("caf\xc3\xa9 <&> \"q\""));
+  root.set("empty", PlistValue::string(""));
+  root.set("date", PlistValue::date(410000000.0));
+  root.set("data", PlistValue::data({0, 1, 2, 0xff, 0}));
+  root.set("list", PlistValue::array({PlistValue::string("a"), PlistValue::real(-2.5), inner}));
+  root.set("dict", inner);
+  return root;
+}
+
+std::optional<PlistValue> readString(const std::string& s) {
+  return PropertyListSerialization::read(s.data(), s.size());
+}
+
+class PropertyListFormats : public ::testing::TestWithParam<PlistFormat> {};
+
+TEST_P(PropertyListFormats, EveryKindSurvivesAWriteAndARead) {
+  support::TempFolder dir;
+  std::string path = dir.file("every.plist");
+  for (bool atomically : {false, true}) {
+    ASSERT_TRUE(PropertyListSerialization::writeFile(everyKind(), path, GetParam(), atomically));
+    PlistFormat seen = GetParam() == PlistFormat::Xml ? PlistFormat::Binary : PlistFormat::Xml;
+    std::optional<PlistValue> back = PropertyListSerialization::readFile(path, &seen);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(seen, GetParam());
+    EXPECT_TRUE(*back == everyKind());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, PropertyListFormats, ::testing::Values(PlistFormat::Xml, PlistFormat::Binary));
+
+TEST(PropertyList, ReadsXmlWrittenByHand) {
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+  <key>b</key><true/>
+  <key>i</key><integer>-7</integer>
+  <key>r</key><real>2.5</real>
+  <key>s</key><string>x &amp; y</string>
+  <key>d</key><date>2001-01-01T00:01:40Z</date>
+  <key>bytes</key><data>AAH/</data>
+  <key>a</key><array><integer>1</integer><string>two</string></array>
+  <key>m</key><dict><key>k</key><false/></dict>
+</dict>
+</plist>)";
+  std::optional<PlistValue> v = readString(xml);
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(v->find("b")->asBoolean());
+  EXPECT_EQ(v->find("i")->asInteger(), -7);
+  EXPECT_EQ(v->find("r")->asReal(), 2.5);
+  EXPECT_EQ(v->find("s")->asString(), "x & y");
+  EXPECT_EQ(v->find("d")->kind(), PlistValue::Kind::Date);
+  EXPECT_EQ(v->find("d")->asDate(), 100.0);
+  EXPECT_EQ(v->find("bytes")->asData(), (PlistValue::Bytes{0, 1, 0xff}));
+  ASSERT_EQ(v->find("a")->asArray().size(), 2u);
+  EXPECT_EQ(v->find("a")->asArray()[1].asString(), "two");
+  EXPECT_EQ(v->find("m")->find("k")->kind(), PlistValue::Kind::Boolean);
+  // Keys keep the order of the file.
+  EXPECT_EQ(v->asDictionary().front().first, "b");
+  EXPECT_EQ(v->asDictionary().back().first, "m");
+}
+
+// A binary file produced by the library directly, so the reader is checked against bytes our own
+// writer did not make.
+TEST(PropertyList, ReadsBinaryMadeByTheLibrary) {
+  plist_t dict = plist_new_dict();
+  plist_dict_set_item(dict, "n", plist_new_uint(static_cast<uint64_t>(int64_t{-3})));
+  plist_dict_set_item(dict, "s", plist_new_string("bin"));
+  plist_dict_set_item(dict, "u", plist_new_uid(5));  // keyed-archive ids have no place in the tree
+  char* bytes = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(dict, &bytes, &length);
+  plist_free(dict);
+  PlistFormat format = PlistFormat::Xml;
+  std::optional<PlistValue> v = PropertyListSerialization::read(bytes, length, &format);
+  plist_to_bin_free(bytes);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(format, PlistFormat::Binary);
+  EXPECT_EQ(v->find("n")->asInteger(), -3);
+  EXPECT_EQ(v->find("s")->asString(), "bin");
+  EXPECT_EQ(v->find("u"), nullptr);
+}
+
+TEST(PropertyList, MalformedInputFailsCleanly) {
+  std::string deep;
+  for (int i = 0; i < PropertyListSerialization::kMaxDepth + 10; ++i) deep += "<array>";
+  for (int i = 0; i < PropertyListSerialization::kMaxDepth + 10; ++i) deep += "</array>";
+  std::string validBinary;
+  {
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(PropertyListSerialization::write(everyKind(), PlistFormat::Binary, out));
+    validBinary.assign(out.begin(), out.end());
+  }
+  const std::string cases[] = {
+      "",
+      "not a property list",
+      "<plist><dict><key>a</key><string>unterminated",
+      "<plist>" + deep + "</plist>",
+      "bplist00",
+      "bplist00" + std::string(40, '\xff'),
+      validBinary.substr(0, validBinary.size() / 2),
+      validBinary.substr(0, validBinary.size() - 3),
+  };
+  for (const auto& input : cases) {
+    SCOPED_TRACE(input.substr(0, 60));
+    EXPECT_FALSE(readString(input));
+  }
+  EXPECT_FALSE(PropertyListSerialization::read(nullptr, 10));
+}
+
+TEST(PropertyList, ReadFileRefusesWhatIsNotARegularFile) {
+  support::TempFolder dir;
+  EXPECT_FALSE(PropertyListSerialization::readFile(dir.path()));
+  EXPECT_FALSE(PropertyListSerialization::readFile(dir.file("missing.plist")));
+}
+
+TEST(PropertyList, WriteRefusesWhatTheFormatCannotHold) {
+  std::vector<uint8_t> out;
+  PlistValue tooDeep = PlistValue::array();
+  for (int i = 0; i < PropertyListSerialization::kMaxDepth + 2; ++i) tooDeep = PlistValue::array({tooDeep});
+  EXPECT_FALSE(PropertyListSerialization::write(tooDeep, PlistFormat::Xml, out));
+  PlistValue farDate;
+  farDate.set("when", PlistValue::date(1e12));
+  EXPECT_FALSE(PropertyListSerialization::write(farDate, PlistFormat::Binary, out));
+  support::TempFolder dir;
+  EXPECT_FALSE(PropertyListSerialization::writeFile(PlistValue(), dir.file("no/such/folder/x.plist"),
+                                                    PlistFormat::Xml, false));
+  EXPECT_FALSE(PropertyListSerialization::writeFile(PlistValue(), dir.file("no/such/folder/x.plist"),
+                                                    PlistFormat::Xml, true));
+}
+
+TEST(PlistValueTest, AccessorsOfTheWrongKindGiveNeutralValues) {
+  PlistValue s = PlistValue::string("7");
+  EXPECT_EQ(s.asInteger(), 0);
+  EXPECT_FALSE(s.asBoolean());
+  EXPECT_TRUE(s.asArray().empty());
+  EXPECT_EQ(s.find("x"), nullptr);
+  s.set("x", PlistValue::integer(1));  // not a dictionary: nothing happens
+  EXPECT_EQ(s, PlistValue::string("7"));
+
+  PlistValue d;
+  d.set("k", PlistValue::integer(1));
+  d.set("k", PlistValue::integer(2));
+  EXPECT_EQ(d.asDictionary().size(), 1u);
+  EXPECT_EQ(d.find("k")->asInteger(), 2);
+  EXPECT_TRUE(d.remove("k"));
+  EXPECT_FALSE(d.remove("k"));
+}
+
+}  // namespace
