@@ -121,6 +121,9 @@ TEST(PropertyList, MalformedInputFailsCleanly) {
       "not a property list",
       "<plist><dict><key>a</key><string>unterminated",
       "<plist>" + deep + "</plist>",
+      "<plist><string>not UTF-8: \xff</string></plist>",
+      std::string("<plist><string>a\0b</string></plist>", 34),
+      "<plist><dict><key>\xc3</key><true/></dict></plist>",
       "bplist00",
       "bplist00" + std::string(40, '\xff'),
       validBinary.substr(0, validBinary.size() / 2),
@@ -131,6 +134,77 @@ TEST(PropertyList, MalformedInputFailsCleanly) {
     EXPECT_FALSE(readString(input));
   }
   EXPECT_FALSE(PropertyListSerialization::read(nullptr, 10));
+}
+
+// Assembles a binary property list from encoded objects (2-byte offsets, 1-byte references).
+std::string binaryPlist(const std::vector<std::string>& objects, uint8_t top = 0) {
+  std::string out = "bplist00";
+  std::vector<size_t> offsets;
+  for (const auto& o : objects) {
+    offsets.push_back(out.size());
+    out += o;
+  }
+  size_t table = out.size();
+  for (size_t off : offsets) {
+    out += static_cast<char>(off >> 8);
+    out += static_cast<char>(off & 0xff);
+  }
+  auto be64 = [](uint64_t v) {
+    std::string b(8, '\0');
+    for (int i = 7; i >= 0; --i, v >>= 8) b[i] = static_cast<char>(v & 0xff);
+    return b;
+  };
+  out += std::string(6, '\0') + '\x02' + '\x01' + be64(objects.size()) + be64(top) + be64(table);
+  return out;
+}
+
+TEST(PropertyList, BinaryStructureIsCheckedBeforeParsing) {
+  using namespace std::string_literals;
+  // A dictionary {"k": 1} and an array naming one string twice: both fine.
+  std::optional<PlistValue> dict = readString(binaryPlist({"\xD1\x01\x02"s, "\x51k"s, "\x10\x01"s}));
+  ASSERT_TRUE(dict);
+  EXPECT_EQ(dict->find("k")->asInteger(), 1);
+  std::optional<PlistValue> shared = readString(binaryPlist({"\xA2\x01\x01"s, "\x52hi"s}));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(*shared, PlistValue::array({PlistValue::string("hi"), PlistValue::string("hi")}));
+
+  // Each of these once crashed the parsing library or made it build a huge tree.
+  std::vector<std::string> bomb;
+  for (int level = 0; level < 10; ++level) {
+    bomb.push_back("\xAF\x10\x0F"s + std::string(15, static_cast<char>(level + 1)));
+  }
+  bomb.push_back("\x10\x01"s);
+  const std::pair<const char*, std::string> refused[] = {
+      {"NUL inside a string", binaryPlist({"\xA1\x01"s,
+                                           "\x53"
+                                           "a\0b"s})},
+      {"NUL inside a UTF-16 string", binaryPlist({"\x62\x00\x41\x00\x00"s})},
+      {"array that contains itself", binaryPlist({"\xA1\x00"s})},
+      {"15^10 elements from 11 objects", binaryPlist(bomb)},
+      {"reference past the last object", binaryPlist({"\xA1\x05"s})},
+      {"string longer than the file", binaryPlist({"\x5F\x10\x7F"
+                                                   "abc"s})},
+      {"top object out of range", binaryPlist({"\x10\x01"s}, 3)},
+  };
+  for (const auto& [what, bytes] : refused) EXPECT_FALSE(readString(bytes)) << what;
+}
+
+TEST(PropertyList, NestingDeeperThanTheStackCanFreeIsRefused) {
+  // Far deeper than any recursive walk could survive; refused before anything is built.
+  const int levels = 2'000'000;
+  std::string xml = "<plist>";
+  xml.reserve(levels * 16);
+  for (int i = 0; i < levels; ++i) xml += "<array>";
+  for (int i = 0; i < levels; ++i) xml += "</array>";
+  xml += "</plist>";
+  EXPECT_FALSE(readString(xml));
+  // Self-closing elements, comments and declarations do not count as nesting.
+  std::string wide = "<?xml version=\"1.0\"?><!DOCTYPE plist><plist><array><!-- <a><b> -->";
+  for (int i = 0; i < 1000; ++i) wide += "<array/><true/>";
+  wide += "</array></plist>";
+  std::optional<PlistValue> v = readString(wide);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->asArray().size(), 2000u);
 }
 
 TEST(PropertyList, ReadFileRefusesWhatIsNotARegularFile) {
@@ -147,6 +221,10 @@ TEST(PropertyList, WriteRefusesWhatTheFormatCannotHold) {
   PlistValue farDate;
   farDate.set("when", PlistValue::date(1e12));
   EXPECT_FALSE(PropertyListSerialization::write(farDate, PlistFormat::Binary, out));
+  EXPECT_FALSE(PropertyListSerialization::write(PlistValue::string("\xc3("), PlistFormat::Binary, out));
+  PlistValue badKey;
+  badKey.set("\xed\xa0\x80", PlistValue::integer(1));  // an encoded surrogate
+  EXPECT_FALSE(PropertyListSerialization::write(badKey, PlistFormat::Xml, out));
   support::TempFolder dir;
   EXPECT_FALSE(PropertyListSerialization::writeFile(PlistValue(), dir.file("no/such/folder/x.plist"),
                                                     PlistFormat::Xml, false));
