@@ -122,7 +122,7 @@ TEST(PropertyList, MalformedInputFailsCleanly) {
       "<plist><dict><key>a</key><string>unterminated",
       "<plist>" + deep + "</plist>",
       "<plist><string>not UTF-8: \xff</string></plist>",
-      std::string("<plist><string>a\0b</string></plist>", 34),
+      std::string("<plist><string>a\0b</string></plist>", 35),
       "<plist><dict><key>\xc3</key><true/></dict></plist>",
       "bplist00",
       "bplist00" + std::string(40, '\xff'),
