@@ -277,7 +277,8 @@ bool fromArray(plist_t node, int depth, PlistValue& out) {
   return true;
 }
 
-// Converts one node. False means the whole read fails (too deep, text that is not UTF-8); an empty out with
+// Converts one node. False means the whole read fails (too deep, text that is not UTF-8, a date out of
+// range); an empty out with
 // true means the element has no place in the tree and is skipped.
 bool fromNode(plist_t node, int depth, std::optional<PlistValue>& out) {
   if (depth > PropertyListSerialization::kMaxDepth) {
@@ -319,7 +320,15 @@ bool fromNode(plist_t node, int depth, std::optional<PlistValue>& out) {
     case PLIST_DATE: {
       int32_t sec = 0, usec = 0;
       plist_get_date_val(node, &sec, &usec);
-      out = PlistValue::date(static_cast<double>(sec) + static_cast<double>(usec) / 1e6);
+      // The library hands out the fraction as a magnitude: -1.5 s comes as (-1, 500000).
+      double fraction = std::fabs(static_cast<double>(usec)) / 1e6;
+      double seconds = sec < 0 ? static_cast<double>(sec) - fraction : static_cast<double>(sec) + fraction;
+      // Dates travel as 32-bit seconds; one outside that span came from a corrupt value.
+      if (!(seconds >= kMinDateSeconds && seconds < kMaxDateSeconds + 1)) {
+        log("property list date is out of range");
+        return false;
+      }
+      out = PlistValue::date(seconds);
       return true;
     }
     case PLIST_DATA: {
@@ -367,14 +376,17 @@ plist_t toNode(const PlistValue& value, int depth) {
       double seconds = value.asDate();
       if (!std::isfinite(seconds) || seconds < kMinDateSeconds || seconds >= kMaxDateSeconds + 1)
         return nullptr;
-      double whole = std::floor(seconds);
-      auto usec = static_cast<int32_t>(std::lround((seconds - whole) * 1e6));
+      // The library adds the microseconds to the seconds, so the fraction keeps the sign of the date:
+      // -1.5 is (-1, -500000).
+      double whole = std::trunc(seconds);
       auto sec = static_cast<int64_t>(whole);
-      if (usec >= 1000000) {
-        usec -= 1000000;
-        sec += 1;
+      auto usec = static_cast<int32_t>(std::lround((seconds - whole) * 1e6));
+      if (usec >= 1000000 || usec <= -1000000) {
+        sec += usec / 1000000;
+        usec %= 1000000;
       }
-      if (sec > std::numeric_limits<int32_t>::max()) return nullptr;
+      if (sec > std::numeric_limits<int32_t>::max() || sec < std::numeric_limits<int32_t>::min())
+        return nullptr;
       return plist_new_date(static_cast<int32_t>(sec), usec);
     }
     case PlistValue::Kind::Data: {

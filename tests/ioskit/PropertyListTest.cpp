@@ -52,6 +52,18 @@ TEST_P(PropertyListFormats, EveryKindSurvivesAWriteAndARead) {
   }
 }
 
+TEST(PropertyList, BinaryDatesKeepTheirFractionOnEitherSideOfTheReferenceDate) {
+  for (double when : {1234.25, -1120.895902, -5.0, 410000000.5}) {
+    PlistValue root;
+    root.set("when", PlistValue::date(when));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(PropertyListSerialization::write(root, PlistFormat::Binary, bytes));
+    std::optional<PlistValue> back = PropertyListSerialization::read(bytes.data(), bytes.size());
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->find("when")->asDate(), when, 2e-6);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, PropertyListFormats, ::testing::Values(PlistFormat::Xml, PlistFormat::Binary));
 
 TEST(PropertyList, ReadsXmlWrittenByHand) {
