@@ -71,43 +71,49 @@ def content(kind, w, h):
     return iw * w / 1920, ih * w / 1920
 
 
-def problems(level_items, screens=SCREENS):
-    """Every rule a level breaks, as text; empty when it is fine."""
+def item_problems(item, earlier, screens=SCREENS):
+    """What is wrong with one item placed after the earlier ones, on every screen."""
     out = []
+    kind, x, y = item
     for (w, h) in screens:
         ox, oy = 0.5 * w, 0.85 * h
         cw, ch = CLAW[0] * w / 1920, CLAW[1] * w / 1920
         reach = h if tablet_or_32(w, h) else 1.1 * h
-        rects = []
-        for i, (kind, x, y) in enumerate(level_items):
-            px, py = to_screen(x, y, w, h)
-            vw, vh = visual(kind, w, h)
-            iw, ih = content(kind, w, h)
-            radius = (cw + ch + iw + ih) / 4
-            where = f"{kind} at {x},{y} on {w}x{h}"
-            if kind in MICE:
-                # the walk spans a quarter of the width either side; all of it must stay on screen
-                if px - 0.25 * w - vw / 2 < 0 or px + 0.25 * w + vw / 2 > w:
-                    out.append(f"{where}: walks off screen")
-                dx = max(0.0, abs(ox - px) - 0.25 * w)
-                near = math.hypot(dx, oy - py)
-            else:
-                near = math.hypot(ox - px, oy - py)
-            if near < radius * REST_MARGIN:
-                out.append(f"{where}: within reach of the resting claw")
-            if px - vw / 2 < 0 or px + vw / 2 > w or py - vh / 2 < 0:
-                out.append(f"{where}: off screen")
-            if py + vh / 2 > h - STRIP_BOTTOM * h / 1080:
-                out.append(f"{where}: above ground")
-            dist = math.hypot(ox - px, oy - py)
-            angle = math.degrees(math.atan2(abs(px - ox), oy - py))
-            if dist > reach + radius or angle > SWING:
-                out.append(f"{where}: out of the claw's reach")
-            r = (px - vw / 2, py - vh / 2, px + vw / 2, py + vh / 2)
-            for j, q in rects:
-                if r[0] < q[2] and q[0] < r[2] and r[1] < q[3] and q[1] < r[3]:
-                    out.append(f"{where}: overlaps item {j + 1}")
-            rects.append((i, r))
+        px, py = to_screen(x, y, w, h)
+        vw, vh = visual(kind, w, h)
+        iw, ih = content(kind, w, h)
+        radius = (cw + ch + iw + ih) / 4
+        where = f"{kind} at {x},{y} on {w}x{h}"
+        if kind in MICE:
+            # the walk spans a quarter of the width either side; all of it must stay on screen
+            if px - 0.25 * w - vw / 2 < 0 or px + 0.25 * w + vw / 2 > w:
+                out.append(f"{where}: walks off screen")
+            near = math.hypot(max(0.0, abs(ox - px) - 0.25 * w), oy - py)
+        else:
+            near = math.hypot(ox - px, oy - py)
+        if near < radius * REST_MARGIN:
+            out.append(f"{where}: within reach of the resting claw")
+        if px - vw / 2 < 0 or px + vw / 2 > w or py - vh / 2 < 0:
+            out.append(f"{where}: off screen")
+        if py + vh / 2 > h - STRIP_BOTTOM * h / 1080:
+            out.append(f"{where}: above ground")
+        dist = math.hypot(ox - px, oy - py)
+        angle = math.degrees(math.atan2(abs(px - ox), oy - py))
+        if dist > reach + radius or angle > SWING:
+            out.append(f"{where}: out of the claw's reach")
+        for j, (k2, x2, y2) in enumerate(earlier):
+            qx, qy = to_screen(x2, y2, w, h)
+            qw, qh = visual(k2, w, h)
+            if abs(px - qx) < (vw + qw) / 2 and abs(py - qy) < (vh + qh) / 2:
+                out.append(f"{where}: overlaps item {j + 1}")
+    return out
+
+
+def problems(level_items, screens=SCREENS):
+    """Every rule a level breaks, as text (empty when it is fine), and the field's value."""
+    out = []
+    for i, item in enumerate(level_items):
+        out += item_problems(item, level_items[:i], screens)
     value = sum(KINDS[k][0] for k, _, _ in level_items)
     return out, value
 
@@ -170,10 +176,8 @@ def place(level, parts, r):
             depth_bias = min(1.0, value / 900) * min(1.0, level / 12)
             lo = 130 + int(150 * depth_bias)
             y = r.randint(min(lo, 400), 440)
-            cand = items + [(kind, x, y)]
-            errs, _ = problems(cand)
-            if not errs:
-                items = cand
+            if not item_problems((kind, x, y), items):
+                items = items + [(kind, x, y)]
                 break
         else:
             return None
