@@ -121,7 +121,7 @@ def mouse(step, diamond=False):
     return render(svg(w, h, body))
 
 
-def explosion(k, size=256):
+def explosion(k, size=250):
     """Frame k of 12: a flash, a growing fireball, then smoke that thins out."""
     r = rng(500 + k)
     t = k / 11.0

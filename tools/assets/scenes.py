@@ -236,9 +236,10 @@ def home():
     im = ground(theme, 100, top=380)
     body, defs = sky_and_surface(theme, 100, 390, 380)
     im.alpha_composite(render(svg(W, 390, body, defs)), (0, 0))
-    # title over the sky, on the left where no button sits
-    title = (text(OFFSET + 520, 250, "PELVARIN", 230, "#ffd23f", family=FONT_SERIF, stroke=INK, stroke_w=34) +
-             text(OFFSET + 520, 330, "dig deep, strike gold", 64, "#ffffff", stroke=INK, stroke_w=12))
+    # title centred over the sky: the buttons sit to the right and lower, and a 4:3 screen shows only the
+    # middle 1440 columns, so the title keeps within those
+    title = (text(W / 2, 190, "PELVARIN", 180, "#ffd23f", family=FONT_SERIF, stroke=INK, stroke_w=30) +
+             text(W / 2, 272, "dig deep, strike gold", 56, "#ffffff", stroke=INK, stroke_w=12))
     im.alpha_composite(render(svg(W, H, title)))
     return im
 
@@ -252,7 +253,7 @@ def make(frames):
     im = home()
     # the miner on the surface and a few treasures in the ground, from the same drawings as the game's
     m = frames["miner-pull-0.png"].resize((96 * 3, 96 * 3), Image.LANCZOS)
-    im.alpha_composite(m, (OFFSET + 140, 380 - 288 + 6))
+    im.alpha_composite(m, (1600, 380 - 288 + 6))
     placements = [("gold-huge.png", 260, 700), ("gold-large.png", 700, 860), ("diamond.png", 560, 640),
                   ("red-diamond.png", 900, 700), ("gold-medium.png", 420, 930), ("rock-large.png", 90, 900),
                   ("skull.png", 820, 980), ("lucky-bag.png", 1000, 880)]

@@ -8,36 +8,44 @@ PAD = 2          # transparent pixels between frames, so linear filtering never 
 MAX_SIDE = 2048
 
 
+def shelf(sizes, order, side_w):
+    pos = {}
+    x = y = PAD
+    shelf_h = 0
+    for n in order:
+        w, h = sizes[n]
+        if w + 2 * PAD > side_w:
+            return None, 0
+        if x + w + PAD > side_w:
+            x = PAD
+            y += shelf_h + PAD
+            shelf_h = 0
+        pos[n] = (x, y)
+        x += w + PAD
+        shelf_h = max(shelf_h, h)
+    return pos, y + shelf_h + PAD
+
+
 def pack(sizes):
-    """Shelf packing, tallest frames first. Returns (texture w, h, {name: (x, y)}) with both sides powers of two."""
+    """Shelf packing, tallest frames first, into the smallest power-of-two texture (squarer on a tie).
+    Returns (texture w, h, {name: (x, y)})."""
     order = sorted(sizes, key=lambda n: (-sizes[n][1], -sizes[n][0], n))
+    best = None
     side_w = 64
     while side_w <= MAX_SIDE:
-        pos = {}
-        x = y = PAD
-        shelf = 0
-        fits = True
-        for n in order:
-            w, h = sizes[n]
-            if w + 2 * PAD > side_w:
-                fits = False
-                break
-            if x + w + PAD > side_w:
-                x = PAD
-                y += shelf + PAD
-                shelf = 0
-            pos[n] = (x, y)
-            x += w + PAD
-            shelf = max(shelf, h)
-        height = y + shelf + PAD
-        if fits:
+        pos, height = shelf(sizes, order, side_w)
+        if pos is not None:
             side_h = 64
             while side_h < height:
                 side_h *= 2
-            if side_h <= MAX_SIDE and side_h <= side_w * 2:
-                return side_w, side_h, pos
+            if side_h <= MAX_SIDE:
+                key = (side_w * side_h, abs(side_w - side_h))
+                if best is None or key < best[0]:
+                    best = (key, side_w, side_h, pos)
         side_w *= 2
-    raise SystemExit("sheets: frames do not fit in a 2048 texture")
+    if best is None:
+        raise SystemExit("sheets: frames do not fit in a 2048 texture")
+    return best[1], best[2], best[3]
 
 
 def plist(texture, w, h, frames, pos):
