@@ -198,11 +198,29 @@ def make_level(level):
     raise SystemExit(f"levels: could not lay out level {level}")
 
 
-def make():
+IMAGES = {"vangnho": "gold-small.png", "vangvua": "gold-medium.png", "vanglon": "gold-large.png",
+          "vangsieulon": "gold-huge.png", "danho": "rock-medium.png", "dalon": "rock-large.png",
+          "tuimayman": "lucky-bag.png", "kimcuong": "diamond.png", "kimcuong2": "red-diamond.png", "tnt": "tnt.png",
+          "xuongnho": "bone.png", "xuonglon": "skull.png"}
+
+
+def make(preview_dir=None, frames=None):
+    """Writes the level files; with preview_dir, also a picture of each level on a 1920 x 1080 screen."""
+    import os
+    from PIL import Image
     for level in range(1, LEVELS + 1):
         items = make_level(level)
         with open(bundle_path(f"level{level}.txt"), "w", encoding="ascii", newline="\n") as f:
             f.write("".join(f"{k},{x},{y}\n" for k, x, y in items))
+        if preview_dir:
+            images = {k: Image.open(bundle_path(v)).convert("RGBA") for k, v in IMAGES.items()}
+            images["mouse1"] = frames["Pet_Move_0.png"]
+            images["mouse2"] = frames["Pet_Diamond_Move_0.png"]
+            bg = Image.open(bundle_path(f"bg{level % 10}.jpg")).convert("RGBA")
+            top = Image.open(bundle_path(f"bg{level % 10}-top.jpg")).convert("RGBA")
+            os.makedirs(preview_dir, exist_ok=True)
+            shot = preview(level, items, images, bg, top).convert("RGB").resize((960, 540), Image.LANCZOS)
+            shot.save(os.path.join(preview_dir, f"level{level}.png"))
 
 
 def preview(level, items, images, bg, top, w=1920, h=1080):

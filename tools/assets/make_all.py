@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Remakes everything in resources/bundle from the sources in tools/assets, deterministically, and writes a
-contact sheet of every image and frame to build/assets/contact-sheet.png."""
+contact sheet of every image and frame to build/assets/contact-sheet.png (and a picture of each level, as
+the play screen lays it out, to build/assets/levels/)."""
 import os
 import sys
 
@@ -52,7 +53,7 @@ def main():
     scenes.make(sheet_frames[0][1])
     sheets.make(sheet_frames)
     sounds.make()
-    levels.make()
+    levels.make(os.path.join(common.BUILD, "levels"), dict(sheet_frames[1][1]))
     out = os.path.join(common.BUILD, "contact-sheet.png")
     contact_sheet(out)
     print(f"assets: {len(common.GALLERY)} images and frames; contact sheet at {out}")
