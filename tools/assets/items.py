@@ -66,18 +66,26 @@ def rock(w, h, seed):
     defs = ('<linearGradient id="g" x1="0" y1="0" x2="0.3" y2="1"><stop offset="0" stop-color="#a9a39b"/>'
             '<stop offset="1" stop-color="#5d5a56"/></linearGradient>'
             f'<clipPath id="c"><path d="{outline}"/></clipPath>')
-    inner = ""
-    for i in range(3):
-        x0 = r.uniform(w * 0.25, w * 0.75)
-        y0 = r.uniform(h * 0.3, h * 0.7)
-        seg = [(x0, y0)]
-        for _ in range(3):
-            seg.append((seg[-1][0] + r.uniform(-w * 0.12, w * 0.12), seg[-1][1] + r.uniform(h * 0.04, h * 0.12)))
-        inner += (f'<path d="M' + " L".join(f"{x:.1f},{y:.1f}" for x, y in seg) +
-                  f'" fill="none" stroke="#4a4743" stroke-width="{lw * 0.7:.1f}" stroke-linecap="round"/>')
-    for i in range(5):
-        inner += (f'<circle cx="{r.uniform(0, w):.1f}" cy="{r.uniform(0, h):.1f}" r="{r.uniform(1, w / 25):.1f}" '
-                  f'fill="#4f4c48" opacity="0.5"/>')
+    # flat planes: a darker face low on the right, a lighter one high on the left, so it reads as stone
+    inner = (f'<path d="M{w * 0.55:.1f},{h * 0.2:.1f} L{w * 0.75:.1f},{h * 0.55:.1f} L{w * 0.5:.1f},{h:.1f} '
+             f'L{w:.1f},{h:.1f} L{w:.1f},0 Z" fill="#45423e" opacity="0.35"/>'
+             f'<path d="M0,0 L{w * 0.5:.1f},0 L{w * 0.38:.1f},{h * 0.4:.1f} L0,{h * 0.55:.1f} Z" fill="#e4ded5" '
+             f'opacity="0.25"/>')
+    # one jagged crack running in from the top edge, with a short branch
+    x, y = w * r.uniform(0.35, 0.5), h * 0.12
+    crack = [(x, y)]
+    for k in range(4):
+        x += w * (0.07 if k % 2 == 0 else -0.04)
+        y += h * 0.11
+        crack.append((x, y))
+    branch = [crack[2], (crack[2][0] - w * 0.1, crack[2][1] + h * 0.08)]
+    for line in (crack, branch):
+        inner += ('<path d="M' + " L".join(f"{a:.1f},{b:.1f}" for a, b in line) +
+                  f'" fill="none" stroke="#3f3c39" stroke-width="{lw * 0.8:.1f}" stroke-linecap="round" '
+                  f'stroke-linejoin="round"/>')
+    for i in range(4):
+        inner += (f'<circle cx="{r.uniform(w * 0.2, w * 0.8):.1f}" cy="{r.uniform(h * 0.3, h * 0.8):.1f}" '
+                  f'r="{r.uniform(1, w / 30):.1f}" fill="#4f4c48" opacity="0.45"/>')
     inner += (f'<path d="M{w * 0.2:.1f},{h * 0.35:.1f} Q{w * 0.35:.1f},{h * 0.12:.1f} {w * 0.62:.1f},{h * 0.16:.1f}" '
               f'fill="none" stroke="#cfcac2" stroke-width="{lw * 1.4:.1f}" stroke-linecap="round" opacity="0.8"/>')
     body = (f'<path d="{outline}" fill="url(#g)"/><g clip-path="url(#c)">{inner}</g>'

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Remakes everything in resources/bundle from the sources in tools/assets, deterministically, and writes a
-contact sheet of every image and frame to build/assets/contact-sheet.png (and a picture of each level, as
-the play screen lays it out, to build/assets/levels/)."""
+"""Remakes everything in resources/ (the bundle and the engine's glyph strip) from the sources in tools/assets,
+deterministically, and writes a contact sheet of every image and frame to build/assets/contact-sheet.png (and
+a picture of each level, as the play screen lays it out, to build/assets/levels/)."""
 import os
 import sys
 
@@ -39,6 +39,7 @@ def contact_sheet(path):
 
 def main():
     common.check_tools()
+    import fps_digits
     import frames
     import items
     import levels
@@ -53,6 +54,7 @@ def main():
     scenes.make(sheet_frames[0][1])
     sheets.make(sheet_frames)
     sounds.make()
+    fps_digits.make()   # the engine's own statistics glyphs, under resources/engine
     levels.make(os.path.join(common.BUILD, "levels"), dict(sheet_frames[1][1]))
     out = os.path.join(common.BUILD, "contact-sheet.png")
     contact_sheet(out)
