@@ -29,7 +29,8 @@ def tone(freq, seconds, kind="sine", decay=0.3, attack=0.005, vib=0.0, rate=RATE
     if kind == "sine":
         w = np.sin(ph)
     elif kind == "square":
-        w = np.sign(np.sin(ph)) * 0.6 + 0.4 * np.sin(ph)
+        # band-limited: the first odd harmonics only, so high notes do not alias into a hiss
+        w = sum(np.sin(k * ph) / k for k in (1, 3, 5, 7) if k * freq < rate / 2 - 1000) * 0.9
     elif kind == "tri":
         w = 2 / np.pi * np.arcsin(np.sin(ph))
     elif kind == "pluck":
