@@ -417,3 +417,22 @@ TEST_F(FileUtilsTest, ZipEntriesAreReadOnlyWhenWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The service as the game gets it: the bundle assembled next to the executable, its sprite sheets read
+// as property lists.
+TEST(FileUtilsBundleTest, ReadsTheAssembledBundle) {
+  ScopedEnv bundleEnv("IOSKIT_BUNDLE", std::nullopt);
+  FileUtils::destroyInstance();
+  FileUtils* files = FileUtils::getInstance();
+  EXPECT_EQ(files->resolvePath("PVSpriteSheet.plist"),
+            std::string(MIRELO_BUNDLE_DIR) + "/PVSpriteSheet.plist");
+  ValueMap sheet = files->readPlistDictionary("PVSpriteSheet.plist");
+  ASSERT_EQ(sheet["frames"].getType(), ValueType::Map);
+  EXPECT_FALSE(sheet["frames"].asValueMap().empty());
+  EXPECT_EQ(sheet["frames"].asValueMap().begin()->second.getType(), ValueType::Map);
+  FileUtils::destroyInstance();
+}
+
+}  // namespace
