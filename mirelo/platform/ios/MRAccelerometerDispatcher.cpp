@@ -2,12 +2,19 @@
 
 #include "ioskit/Application.h"
 #include "ioskit/RunLoop.h"
+#include "mirelo/foundation/EventAcceleration.h"
+#include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/Log.h"
 
 namespace mirelo {
 
 namespace {
 MRAccelerometerDispatcher* sharedDispatcher = nullptr;
+MRAccelerometerDispatcher::EventDispatcherSource dispatcherSource = nullptr;
+}  // namespace
+
+void MRAccelerometerDispatcher::setEventDispatcherSource(EventDispatcherSource source) {
+  dispatcherSource = source;
 }
 
 MRAccelerometerDispatcher* MRAccelerometerDispatcher::sharedAccelerometerDispather() {
@@ -66,19 +73,22 @@ bool MRAccelerometerDispatcher::rotateToOrientation(ioskit::InterfaceOrientation
 }
 
 void MRAccelerometerDispatcher::accelerometer(const ioskit::AccelerometerData& data) {
-  acceleration_ = {data.x, data.y, data.z, data.timestamp};
   ioskit::Application* application = ioskit::Application::shared();
   auto orientation =
       application ? application->statusBarOrientation() : ioskit::InterfaceOrientation::Unknown;
-  if (!rotateToOrientation(orientation, acceleration_.x, acceleration_.y)) {
+  double x = data.x, y = data.y;
+  if (!rotateToOrientation(orientation, x, y)) {
     // The interface is in no orientation the axes can be turned to; a sample with the wrong axes would be
     // worse than none.
     logMessage("Accelerometer sample dropped: unknown interface orientation %d",
                static_cast<int>(orientation));
     return;
   }
-  // DIRECTOR HOOK: dispatch an EventAcceleration with a copy of the record through the director's event
-  // dispatcher once both exist.
+  acceleration_ = Acceleration(x, y, data.z, data.timestamp);
+  EventDispatcher* dispatcher = dispatcherSource ? dispatcherSource() : nullptr;
+  if (!dispatcher) return;
+  EventAcceleration event(acceleration_);
+  dispatcher->dispatchEvent(&event);
 }
 
 }  // namespace mirelo

@@ -4,8 +4,11 @@
 
 #include "ioskit/InterfaceOrientation.h"
 #include "ioskit/MotionManager.h"
+#include "mirelo/foundation/Acceleration.h"
 
 namespace mirelo {
+
+class EventDispatcher;
 
 // Receives the motion manager's accelerometer samples, turns them to the interface's orientation and hands
 // them on as acceleration events. One shared instance, made on first use.
@@ -32,15 +35,20 @@ class MRAccelerometerDispatcher {
   // landscape right and left a quarter turn each way. False, and (x, y) untouched, for any other orientation.
   static bool rotateToOrientation(ioskit::InterfaceOrientation orientation, double& x, double& y);
 
+  // DIRECTOR HOOK: where acceleration events go. The director installs a function answering its event
+  // dispatcher when it starts; until one answers (null function or null answer), samples are recorded and
+  // not dispatched.
+  using EventDispatcherSource = EventDispatcher* (*)();
+  static void setEventDispatcherSource(EventDispatcherSource source);
+
+  // The last sample, turned to the interface's orientation.
+  const Acceleration& getAcceleration() const { return acceleration_; }
   const ioskit::MotionManager& motionManager() const { return motionManager_; }
 
  private:
   MRAccelerometerDispatcher();
 
-  struct Sample {
-    double x = 0, y = 0, z = 0, timestamp = 0;
-  };
-  Sample acceleration_;
+  Acceleration acceleration_;
   ioskit::MotionManager motionManager_;
 };
 
