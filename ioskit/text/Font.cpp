@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "ioskit/Log.h"
 #include "ioskit/text/FontCatalog.h"
@@ -22,11 +23,47 @@ FT_Library freeTypeLibrary() {
   return library;
 }
 
+namespace {
+
+// Opening a face costs milliseconds (far more than drawing a label's text with it), and labels ask for the
+// same few fonts again and again: the fonts used last are kept.
+struct FontCacheEntry {
+  std::string path;
+  int index;
+  double size;
+  std::shared_ptr<Font> font;
+};
+constexpr size_t kFontCacheSize = 16;
+std::deque<FontCacheEntry>& fontCache() {
+  static std::deque<FontCacheEntry> cache;
+  return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<Font> Font::fontWithFile(const std::string& path, int faceIndex, double size) {
   if (!std::isfinite(size) || size <= 0 || size > kMaxSize) {
     log("Font size %g refused", size);
     return nullptr;
   }
+  auto& cache = fontCache();
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->path == path && it->index == faceIndex && it->size == size) {
+      FontCacheEntry entry = *it;
+      cache.erase(it);
+      cache.push_front(entry);
+      return entry.font;
+    }
+  }
+  auto font = loadFont(path, faceIndex, size);
+  if (font) {
+    cache.push_front({path, faceIndex, size, font});
+    if (cache.size() > kFontCacheSize) cache.pop_back();
+  }
+  return font;
+}
+
+std::shared_ptr<Font> Font::loadFont(const std::string& path, int faceIndex, double size) {
   FT_Library library = freeTypeLibrary();
   if (!library) return nullptr;
   FT_Face face = nullptr;

@@ -18,7 +18,8 @@ class Font {
   static std::shared_ptr<Font> fontWithName(const std::string& name, double size);
   // The platform's system font; null only when no face at all can be loaded.
   static std::shared_ptr<Font> systemFontOfSize(double size);
-  // A face of a given file; null (logged) for a file that is missing or not a scalable font.
+  // A face of a given file; null (logged) for a file that is missing or not a scalable font. The fonts used
+  // last are kept and handed out again, so a font must not be changed after it is made.
   static std::shared_ptr<Font> fontWithFile(const std::string& path, int faceIndex, double size);
 
   ~Font();
@@ -52,6 +53,7 @@ class Font {
 
  private:
   Font() = default;
+  static std::shared_ptr<Font> loadFont(const std::string& path, int faceIndex, double size);
 
   FT_Face face_ = nullptr;
   double size_ = 0;
