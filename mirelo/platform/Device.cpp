@@ -110,9 +110,9 @@ ByteBuffer Device::rasterizeText(const char* text, const SystemFontDefinition& d
   }
 
   ioskit::BitmapContext context(block, w, h);
-  // Text is laid out from the top; the stroke's margin sits above the first line. The margin on the left is
-  // not taken: lines start at the left edge, and the half of the stroke outside a glyph mostly falls within
-  // its side bearing.
+  // The stroke's margin surrounds the text on every side: the text is drawn in the box (or its own size)
+  // moved in by the margin, so an outline is not cut at the left or right edge whatever the alignment, and
+  // lines wrap at the width they were measured at.
   context.translate(0, stroke);
   ioskit::TextAttributes attributes;
   attributes.font = font;
@@ -120,7 +120,8 @@ ByteBuffer Device::rasterizeText(const char* text, const SystemFontDefinition& d
                          : horizontalAlignment == 3 ? ioskit::TextAlignment::Center
                                                     : ioskit::TextAlignment::Left;
   attributes.foreground = colorOf(definition.fontFillColor, definition.fontAlpha);
-  ioskit::Rect rect{{0, static_cast<double>(verticalOffset)}, {bitmapWidth, bitmapHeight}};
+  ioskit::Rect rect{{static_cast<double>(stroke), static_cast<double>(verticalOffset)},
+                    {bitmapWidth - 2.0 * stroke, bitmapHeight - 2.0 * stroke}};
 
   if (stroke > 0 && definition.strokeSize > 0) {
     // The stroke pass outlines the glyphs only (a positive stroke width); the fill goes over its inner half.

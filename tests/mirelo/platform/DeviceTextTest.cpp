@@ -176,12 +176,12 @@ TEST_F(DeviceTextTest, StrokeOutlinesUnderTheFillInItsOwnColour) {
   ASSERT_EQ(stroked.width, plain.width + 8);
   ASSERT_EQ(stroked.height, plain.height + 8);
 
-  // The text moves down by the stroke's margin, not right; wherever the fill is solid it covers the stroke.
+  // The text moves into the stroke's margin; wherever the fill is solid it covers the stroke.
   int solid = 0;
   for (int y = 0; y < plain.height; ++y) {
     for (int x = 0; x < plain.width; ++x) {
       if (plain.at(x, y)[3] != 255) continue;
-      const uint8_t* p = stroked.at(x, y + 4);
+      const uint8_t* p = stroked.at(x + 4, y + 4);
       EXPECT_TRUE(p[0] == 255 && p[1] == 0 && p[2] == 0 && p[3] == 255) << x << "," << y;
       ++solid;
     }
@@ -215,6 +215,26 @@ TEST_F(DeviceTextTest, StrokeOutlinesUnderTheFillInItsOwnColour) {
     }
   }
   EXPECT_GT(faintBlue, 10);
+}
+
+TEST_F(DeviceTextTest, TheStrokeMarginSurroundsTheTextWhateverItsAlignment) {
+  // Glyphs whose ink reaches the edges of their advance ("j" overhangs to the left): the outline around
+  // them must stay inside the bitmap's margin rather than be cut at its left or right edge.
+  SystemFontDefinition d = definition("Liberation Sans", 40);
+  d.strokeEnabled = true;
+  d.strokeSize = 6;
+  d.strokeColor = {0, 0, 255};
+  for (int alignment : {0x11, 0x12, 0x13}) {
+    for (float boxWidth : {0.0f, 150.0f}) {
+      d.dimensions = {boxWidth, 0};
+      Raster r = rasterize("jfj", d, alignment);
+      ASSERT_FALSE(r.pixels.isNull());
+      int edgeInk = 0;
+      for (int y = 0; y < r.height; ++y) edgeInk += r.at(0, y)[3] + r.at(r.width - 1, y)[3];
+      for (int x = 0; x < r.width; ++x) edgeInk += r.at(x, 0)[3] + r.at(x, r.height - 1)[3];
+      EXPECT_EQ(edgeInk, 0) << std::hex << alignment << " box " << boxWidth;
+    }
+  }
 }
 
 TEST_F(DeviceTextTest, FontNamesLoseFolderAndExtensionAndUnknownOnesFallBackToTheSystemFont) {
