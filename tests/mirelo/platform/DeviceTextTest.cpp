@@ -314,4 +314,39 @@ TEST_F(DeviceTextTest, BitmapsOfMoreThanTwoGigabytesAreSizedWithoutOverflow) {
   }
 }
 
+TEST(DeviceTextBundleTest, TheGamesFontNamesFindTheFilesOfTheApplicationBundle) {
+  // The default folder: the bundle assembled next to the test program.
+  ioskit::FontCatalog::shared().setBundledFontFolder("");
+  const std::string bundle = MIRELO_BUNDLE_DIR;
+  struct Case {
+    const char* fontName;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"Marker Felt.ttf", bundle + "/Marker Felt.ttf"},
+      {"fonts/AvenirNextCondensed-Medium.ttf", bundle + "/fonts/AvenirNextCondensed-Medium.ttf"},
+      {"fonts/Gloucester-mt-extra-condensed.ttf", bundle + "/fonts/Gloucester-mt-extra-condensed.ttf"},
+  };
+  SystemFontDefinition helvetica;
+  helvetica.fontName = "Helvetica";
+  helvetica.fontSize = 30;
+  Raster fallback;
+  fallback.pixels =
+      Device::rasterizeText("$120", helvetica, 0x11, fallback.width, fallback.height, fallback.premultiplied);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fontName);
+    std::string name = fs::path(c.fontName).stem().string();
+    auto found = ioskit::FontCatalog::shared().find(name);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(fs::canonical(found->path), fs::canonical(c.file));
+
+    SystemFontDefinition d = helvetica;
+    d.fontName = c.fontName;
+    Raster r;
+    r.pixels = Device::rasterizeText("$120", d, 0x11, r.width, r.height, r.premultiplied);
+    ASSERT_FALSE(r.pixels.isNull());
+    EXPECT_FALSE(r == fallback) << "drawn with the bundled face, not the system font";
+  }
+}
+
 }  // namespace
