@@ -135,6 +135,15 @@ TEST_F(TextDrawingTest, GlyphPixelsAreFreeTypesOwnAtTheirPenPositions) {
        0,
        {{U'g', std::lround((W - lineWidth) / 2), baseline(0)},
         {U'o', std::lround((W - lineWidth) / 2) + advance(U'g'), baseline(0)}}},
+      // Each line is aligned on its own.
+      {"right, two lines",
+       "o\ngo",
+       {{0, 0}, {W, H}},
+       ioskit::TextAlignment::Right,
+       0,
+       {{U'o', std::lround(W - advance(U'o')), baseline(0)},
+        {U'g', std::lround(W - lineWidth), baseline(1)},
+        {U'o', std::lround(W - lineWidth) + advance(U'g'), baseline(1)}}},
       // Cut by the bitmap's edge.
       {"clipped", "g", {{-6, -10}, {W, H}}, ioskit::TextAlignment::Left, 0, {{U'g', -6, -10 + baseline(0)}}},
       {"stroke only", "o", {{0, 0}, {W, H}}, ioskit::TextAlignment::Left, 15, {{U'o', 0, baseline(0)}}},
