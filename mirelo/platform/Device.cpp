@@ -113,14 +113,14 @@ ByteBuffer Device::rasterizeText(const char* text, const SystemFontDefinition& d
   // The stroke's margin surrounds the text on every side: the text is drawn in the box (or its own size)
   // moved in by the margin, so an outline is not cut at the left or right edge whatever the alignment, and
   // lines wrap at the width they were measured at.
-  context.translate(0, stroke);
+  context.translate(stroke, stroke);
   ioskit::TextAttributes attributes;
   attributes.font = font;
   attributes.alignment = horizontalAlignment == 2   ? ioskit::TextAlignment::Right
                          : horizontalAlignment == 3 ? ioskit::TextAlignment::Center
                                                     : ioskit::TextAlignment::Left;
   attributes.foreground = colorOf(definition.fontFillColor, definition.fontAlpha);
-  ioskit::Rect rect{{static_cast<double>(stroke), static_cast<double>(verticalOffset)},
+  ioskit::Rect rect{{0, static_cast<double>(verticalOffset)},
                     {bitmapWidth - 2.0 * stroke, bitmapHeight - 2.0 * stroke}};
 
   if (stroke > 0 && definition.strokeSize > 0) {
