@@ -1,17 +1,15 @@
 #include "ioskit/text/FontCatalog.h"
 
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
 
 #include "ioskit/Log.h"
+#include "ioskit/foundation/Bundle.h"
 
 namespace ioskit {
 
@@ -25,16 +23,6 @@ std::string lowered(std::string s) {
 bool isFontFile(const std::filesystem::path& path) {
   std::string ext = lowered(path.extension().string());
   return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
-}
-
-std::string executableDirectory() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Every string value of one fontconfig property.
@@ -130,10 +118,7 @@ void FontCatalog::setBundledFontFolder(const std::string& folder) {
 
 std::string FontCatalog::bundledFontFolder() const {
   if (!folderOverride_.empty()) return folderOverride_;
-  const char* env = std::getenv("IOSKIT_BUNDLE");
-  if (env && *env) return env;
-  std::string dir = executableDirectory();
-  return dir == "/" ? "/bundle" : dir + "/bundle";
+  return Bundle::mainBundle().resourcePath();
 }
 
 void FontCatalog::scanIfNeeded() {
