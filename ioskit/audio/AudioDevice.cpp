@@ -18,6 +18,9 @@ struct DeviceState {
   bool noDevice = false;
   int frequency = 44100;
   ALCint attributes[8] = {0};
+  // A loopback device has no output format until a context is created on it, and rendering it
+  // before then is undefined: this context sets the format and stays for the device's life.
+  ALCcontext* keeper = nullptr;
 };
 
 DeviceState& deviceState() {
@@ -84,6 +87,13 @@ bool AudioDevice::installLoopback(int frequency) {
                           0,
                           0};
   for (int i = 0; i < 8; ++i) s.attributes[i] = attrs[i];
+  s.keeper = alcCreateContext(s.device, s.attributes);
+  if (!s.keeper) {
+    alcCloseDevice(s.device);
+    s.device = nullptr;
+    s.loopback = false;
+    return false;
+  }
   return true;
 }
 
@@ -111,6 +121,8 @@ void AudioDevice::uninstallLoopback() {
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.device || !s.loopback || s.users != 0) return;
+  alcDestroyContext(s.keeper);
+  s.keeper = nullptr;
   alcCloseDevice(s.device);
   s.device = nullptr;
   s.loopback = false;
