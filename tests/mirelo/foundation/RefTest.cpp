@@ -25,7 +25,9 @@ class Probe : public Ref {
   std::function<void()> onDelete_;
 };
 
-AutoreleasePool* pool() { return AutoreleasePoolStack::getInstance()->getCurrentPool(); }
+AutoreleasePool* pool() {
+  return AutoreleasePoolStack::getInstance()->getCurrentPool();
+}
 
 TEST(Ref, ObjectIdsIncreaseByOnePerObject) {
   std::vector<int> log;
