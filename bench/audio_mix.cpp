@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "ioskit/MainLoop.h"
+#include "ioskit/RunLoop.h"
 #include "mirelo/audio/SimpleAudioEngine.h"
 #include "mirelo/audio/ios/SHAudioLoading.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
@@ -96,7 +96,7 @@ int waveMix(const std::string& dir, double seconds) {
       first = audio->playEffect(dig.c_str()) < Sonderhal::SimpleAudioEngine::kEffectRefused;
     if (!second && t >= 2.0)
       second = audio->playEffect(dig.c_str()) < Sonderhal::SimpleAudioEngine::kEffectRefused;
-    ioskit::MainLoop::runPending();
+    ioskit::RunLoop::main().runPosted();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   bool music_playing = audio->isBackgroundMusicPlaying();

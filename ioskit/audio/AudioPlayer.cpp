@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ioskit/Log.h"
-#include "ioskit/MainLoop.h"
+#include "ioskit/RunLoop.h"
 #include "ioskit/audio/AudioDevice.h"
 
 namespace ioskit {
@@ -252,7 +252,7 @@ std::vector<std::shared_ptr<AudioPlayer::Impl>> livePlayers() {
 }
 
 void postFinished(const std::weak_ptr<AudioPlayer::Impl>& weak) {
-  MainLoop::post([weak] {
+  RunLoop::main().post([weak] {
     auto impl = weak.lock();
     if (!impl) return;
     AudioPlayer* owner;
@@ -470,7 +470,7 @@ void AudioPlayer::interruptAll(bool begin) {
         impl->interrupted = false;
       }
     }
-    MainLoop::post([weak, begin] {
+    RunLoop::main().post([weak, begin] {
       auto p = weak.lock();
       if (!p) return;
       AudioPlayer* owner;

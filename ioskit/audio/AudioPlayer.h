@@ -7,7 +7,7 @@ namespace ioskit {
 
 class AudioPlayer;
 
-// Callbacks of a player; all of them arrive on the main loop (MainLoop::runPending).
+// Callbacks of a player; all of them arrive on the main loop (RunLoop::main).
 class AudioPlayerDelegate {
  public:
   virtual ~AudioPlayerDelegate() = default;

@@ -1,6 +1,6 @@
 #include "ioskit/audio/AudioSession.h"
 
-#include "ioskit/MainLoop.h"
+#include "ioskit/RunLoop.h"
 #include "ioskit/audio/AudioPlayer.h"
 
 namespace ioskit {
@@ -86,7 +86,7 @@ void AudioSession::simulateInterruptionBegin() {
   active_ = false;
   AudioPlayer::interruptAll(true);
   // The delegate is looked up when the callback runs, so one that went away in between is not called.
-  MainLoop::post([] {
+  RunLoop::main().post([] {
     if (AudioSessionDelegate* d = AudioSession::shared().delegate()) d->beginInterruption();
   });
 }
@@ -95,7 +95,7 @@ void AudioSession::simulateInterruptionEnd() {
   if (!interrupted_) return;
   interrupted_ = false;
   AudioPlayer::interruptAll(false);
-  MainLoop::post([] {
+  RunLoop::main().post([] {
     if (AudioSessionDelegate* d = AudioSession::shared().delegate()) d->endInterruption();
   });
 }

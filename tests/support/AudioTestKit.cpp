@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ioskit/MainLoop.h"
+#include "ioskit/RunLoop.h"
 #include "ioskit/audio/AudioDevice.h"
 #include "ioskit/audio/AudioPlayer.h"
 
@@ -50,7 +50,7 @@ std::vector<float> renderLoopback(int frames) {
     ioskit::AudioDevice::renderLoopback(out.data() + static_cast<size_t>(done) * 2, n);
   }
   ioskit::AudioPlayer::serviceAll();
-  ioskit::MainLoop::runPending();
+  ioskit::RunLoop::main().runPosted();
   return out;
 }
 

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "ioskit/Clock.h"
 #include "ioskit/Log.h"
-#include "ioskit/MainLoop.h"
+#include "ioskit/RunLoop.h"
 #include "mirelo/audio/ios/SHNotificationCenter.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
 
@@ -304,10 +305,18 @@ void SHAudioManager::tryReactivation(int retriesLeft) {
   }
   // Retry later from the main loop instead of sleeping on it.
   reactivating_ = true;
-  unsigned generation = generation_;
-  ioskit::MainLoop::postAfter(kRetryInterval, [generation, retriesLeft] {
+  scheduleRetry(ioskit::Clock::now() + kRetryInterval, generation_, retriesLeft - 1);
+}
+
+// The run loop has no timers: the retry looks at the platform clock on each pass until it is due.
+void SHAudioManager::scheduleRetry(double due, unsigned generation, int retriesLeft) {
+  ioskit::RunLoop::main().post([due, generation, retriesLeft] {
     SHAudioManager* m = existingManager();
-    if (m && m->generation_ == generation && m->reactivating_) m->tryReactivation(retriesLeft - 1);
+    if (!m || m->generation_ != generation || !m->reactivating_) return;
+    if (ioskit::Clock::now() < due)
+      scheduleRetry(due, generation, retriesLeft);
+    else
+      m->tryReactivation(retriesLeft);
   });
 }
 

@@ -91,6 +91,7 @@ class SHAudioManager : public ioskit::AudioSessionDelegate, public SHLongAudioSo
  private:
   explicit SHAudioManager(int mode);
   void tryReactivation(int retriesLeft);
+  static void scheduleRetry(double due, unsigned generation, int retriesLeft);
   void restoreContext();
 
   std::unique_ptr<SHSoundEngine> soundEngine_;

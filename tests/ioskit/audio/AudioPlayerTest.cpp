@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ioskit/MainLoop.h"
+#include "ioskit/RunLoop.h"
 #include "ioskit/audio/AudioDevice.h"
 #include "ioskit/audio/AudioSession.h"
 #include "tests/support/AudioTestKit.h"
@@ -31,7 +31,7 @@ class AudioPlayerTest : public ::testing::Test {
     ioskit::AudioPlayer::setAutomaticStreaming(true);
   }
   void SetUp() override {
-    ioskit::MainLoop::clear();
+    ioskit::RunLoop::main().reset();
     ioskit::AudioSession::shared().reset();
   }
   std::unique_ptr<ioskit::AudioPlayer> open(const testkit::Tone& tone,
@@ -164,30 +164,35 @@ TEST_F(AudioPlayerTest, InterruptionPausesAndReportsOnTheMainLoop) {
   ioskit::AudioSession::shared().simulateInterruptionBegin();
   EXPECT_FALSE(playing->isPlaying());
   EXPECT_EQ(recorder_.begins, 0) << "callbacks wait for the main loop";
-  ioskit::MainLoop::runPending();
+  ioskit::RunLoop::main().runPosted();
   EXPECT_EQ(recorder_.begins, 1);
   EXPECT_EQ(idleRecorder.begins, 0) << "a player that was not playing is not interrupted";
 
   ioskit::AudioSession::shared().simulateInterruptionEnd();
-  ioskit::MainLoop::runPending();
+  ioskit::RunLoop::main().runPosted();
   EXPECT_EQ(recorder_.ends, 1);
   EXPECT_EQ(idleRecorder.ends, 0);
   EXPECT_FALSE(playing->isPlaying()) << "the delegate decides whether to play again";
 }
 
 TEST_F(AudioPlayerTest, CallbackOfAPlayerDestroyedMeanwhileIsDropped) {
-  auto player = open({.seconds = 0.05, .frequency = 440.0});
-  ASSERT_TRUE(player);
-  player->play();
+  auto gone = open({.seconds = 0.05, .frequency = 440.0}, "gone.wav");
+  Recorder keptRecorder;
+  auto kept = open({.seconds = 0.05, .frequency = 440.0}, "kept.wav");
+  ASSERT_TRUE(gone && kept);
+  kept->setDelegate(&keptRecorder);
+  gone->play();
+  kept->play();
+  // Both reach their end; their callbacks are queued but not yet run.
   for (int i = 0; i < 8; ++i) {
     ioskit::AudioPlayer::serviceAll();
     std::vector<float> out(2048);
     ioskit::AudioDevice::renderLoopback(out.data(), 1024);
   }
   ioskit::AudioPlayer::serviceAll();
-  EXPECT_GE(ioskit::MainLoop::pendingCount(), 1);
-  player.reset();
-  ioskit::MainLoop::runPending();
+  gone.reset();
+  ioskit::RunLoop::main().runPosted();
+  EXPECT_EQ(keptRecorder.finished, 1);
   EXPECT_EQ(recorder_.finished, 0);
 }
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "ioskit/MainLoop.h"
+#include "ioskit/Clock.h"
+#include "ioskit/RunLoop.h"
 #include "ioskit/audio/AudioDevice.h"
 #include "ioskit/audio/AudioPlayer.h"
 #include "ioskit/audio/AudioSession.h"
@@ -27,14 +28,13 @@ class LoopbackAudioTest : public ::testing::Test {
     ioskit::AudioPlayer::setAutomaticStreaming(true);
   }
   void SetUp() override {
-    ioskit::MainLoop::clear();
+    ioskit::RunLoop::main().reset();
     ioskit::AudioSession::shared().reset();
   }
   void TearDown() override {
     mirelo::SimpleAudioEngine::end();
     mirelo::SHAudioManager::end();
-    ioskit::MainLoop::clear();
-    ioskit::MainLoop::setClock(nullptr);
+    ioskit::RunLoop::main().reset();
     ioskit::AudioSession::shared().reset();
     ioskit::AudioDevice::simulateNoDevice(false);
   }

@@ -183,7 +183,7 @@ class InterruptionTest : public AudioManagerTest {
  protected:
   void SetUp() override {
     AudioManagerTest::SetUp();
-    ioskit::MainLoop::setClock([this] { return now_; });
+    ioskit::Clock::setVirtual(true);
     m_ = manager();
     ASSERT_TRUE(m_->audioSessionSetActive(true));
     context_ = m_->soundEngine()->openALContext();
@@ -191,19 +191,18 @@ class InterruptionTest : public AudioManagerTest {
   }
   void interrupt() {
     AudioSession::shared().simulateInterruptionBegin();
-    ioskit::MainLoop::runPending();
+    ioskit::RunLoop::main().runPosted();
   }
   void endInterruption() {
     AudioSession::shared().simulateInterruptionEnd();
-    ioskit::MainLoop::runPending();
+    ioskit::RunLoop::main().runPosted();
   }
   // Advances the clock by the retry interval and runs what became due.
   void step() {
-    now_ += SHAudioManager::kRetryInterval;
-    ioskit::MainLoop::runPending();
+    ioskit::Clock::advance(SHAudioManager::kRetryInterval + 1e-6);
+    ioskit::RunLoop::main().runPosted();
   }
 
-  double now_ = 10.0;
   SHAudioManager* m_ = nullptr;
   ALCcontext* context_ = nullptr;
 };
@@ -244,7 +243,7 @@ TEST_F(InterruptionTest, FailedReactivationRetriesWithoutBlockingAndStaysInterru
   endInterruption();
   EXPECT_EQ(AudioSession::shared().activationAttempts(), before + 1) << "returned after one attempt";
   for (int i = 0; i < SHAudioManager::kRetryCount; ++i) {
-    ioskit::MainLoop::runPending();  // nothing is due before the interval passes
+    ioskit::RunLoop::main().runPosted();  // nothing is due before the interval passes
     EXPECT_EQ(AudioSession::shared().activationAttempts(), before + 1 + i);
     step();
   }
