@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "ioskit/Clock.h"
 #include "ioskit/Log.h"
@@ -22,6 +23,7 @@ SHAudioManager* gManager = nullptr;
 int gState = kAMStateUninitialised;
 int gConfiguredMode = kAMM_FxPlusMusicIfNoOtherAudio;
 bool gConfigured = false;
+std::thread gInitialiser;
 // Tags retry chains so that a chain of a cancelled reactivation or of an ended manager stops.
 unsigned gGenerations = 0;
 
@@ -66,12 +68,29 @@ void SHAudioManager::configure(int mode) {
   gConfigured = true;
 }
 
+void SHAudioManager::initAsynchronously(int mode) {
+  {
+    std::lock_guard<std::mutex> lock(gManagerMutex);
+    if (gState != kAMStateUninitialised) return;
+    gState = kAMStateInitialising;
+    gConfiguredMode = mode;
+    gConfigured = true;
+  }
+  waitForAsynchronousInit();
+  gInitialiser = std::thread([] { sharedManager(); });
+}
+
+void SHAudioManager::waitForAsynchronousInit() {
+  if (gInitialiser.joinable()) gInitialiser.join();
+}
+
 int SHAudioManager::sharedManagerState() {
   std::lock_guard<std::mutex> lock(gManagerMutex);
   return gState;
 }
 
 void SHAudioManager::end() {
+  waitForAsynchronousInit();
   SHAudioManager* manager;
   {
     std::lock_guard<std::mutex> lock(gManagerMutex);

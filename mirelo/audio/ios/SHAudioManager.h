@@ -37,6 +37,10 @@ class SHAudioManager : public ioskit::AudioSessionDelegate, public SHLongAudioSo
   // Creates the instance directly; a second one is a programming error and ends the process.
   static SHAudioManager* create(int mode);
   static void configure(int mode);
+  // Creates the instance on a thread of its own when nothing has started it yet.
+  static void initAsynchronously(int mode);
+  // Waits for an asynchronous creation to finish.
+  static void waitForAsynchronousInit();
   static int sharedManagerState();
   static void end();
 

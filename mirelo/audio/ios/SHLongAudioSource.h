@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ioskit/audio/AudioPlayer.h"
+#include "mirelo/audio/ios/SHAudioInterruptProtocol.h"
 
 namespace mirelo {
 
@@ -21,7 +22,7 @@ class SHLongAudioSourceDelegate {
 };
 
 // One long sound (the background music) played through the platform's audio player.
-class SHLongAudioSource : public ioskit::AudioPlayerDelegate {
+class SHLongAudioSource : public ioskit::AudioPlayerDelegate, public SHAudioInterruptProtocol {
  public:
   SHLongAudioSource();
   ~SHLongAudioSource() override;
@@ -39,10 +40,10 @@ class SHLongAudioSource : public ioskit::AudioPlayerDelegate {
 
   float volume() const { return volume_; }
   void setVolume(float volume);
-  bool mute() const { return mute_; }
-  void setMute(bool mute);
-  bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled);
+  bool mute() const override { return mute_; }
+  void setMute(bool mute) override;
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override;
   int64_t numberOfLoops() const { return numberOfLoops_; }
   void setNumberOfLoops(int64_t loops);
   SHLongAudioSourceDelegate* delegate() const { return delegate_; }

@@ -1,6 +1,7 @@
 #include "mirelo/audio/ios/SHNotificationCenter.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -23,16 +24,20 @@ std::map<int, Entry>& observers() {
 }
 
 int nextToken = 1;
+// Notifications may come from the background loader's thread.
+std::recursive_mutex gMutex;
 
 }  // namespace
 
 int SHNotificationCenter::addObserver(const std::string& name, Observer observer) {
+  std::lock_guard<std::recursive_mutex> lock(gMutex);
   int token = nextToken++;
   observers().emplace(token, Entry{name, std::move(observer)});
   return token;
 }
 
 void SHNotificationCenter::removeObserver(int token) {
+  std::lock_guard<std::recursive_mutex> lock(gMutex);
   observers().erase(token);
 }
 
@@ -40,12 +45,19 @@ void SHNotificationCenter::post(const std::string& name) {
   // Observers may add or remove observers while they run: call a snapshot of the tokens and skip those
   // that went away in between.
   std::vector<int> tokens;
-  for (const auto& [token, entry] : observers())
-    if (entry.name == name) tokens.push_back(token);
+  {
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    for (const auto& [token, entry] : observers())
+      if (entry.name == name) tokens.push_back(token);
+  }
   for (int token : tokens) {
-    auto it = observers().find(token);
-    if (it == observers().end()) continue;
-    Observer copy = it->second.observer;
+    Observer copy;
+    {
+      std::lock_guard<std::recursive_mutex> lock(gMutex);
+      auto it = observers().find(token);
+      if (it == observers().end()) continue;
+      copy = it->second.observer;
+    }
     copy();
   }
 }

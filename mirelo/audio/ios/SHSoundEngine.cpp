@@ -9,6 +9,7 @@
 #include "ioskit/audio/AudioDevice.h"
 #include "mirelo/audio/ios/SHAudioLoading.h"
 #include "mirelo/audio/ios/SHNotificationCenter.h"
+#include "mirelo/audio/ios/SHSoundSource.h"
 #include "mirelo/audio/ios/SHUtilities.h"
 
 namespace mirelo {
@@ -72,6 +73,7 @@ SHSoundEngine::SHSoundEngine() {
 }
 
 SHSoundEngine::~SHSoundEngine() {
+  waitForAsynchronousLoads();
   if (context_) {
     stopAllSounds();
     groups_.clear();
@@ -175,7 +177,7 @@ ALuint SHSoundEngine::playSound(int bufferId, int sourceGroupId, float pitch, fl
   if (index < 0) return kNoSource;
   SourceSlot& slot = sources_[index];
   ALuint source = slot.name;
-  ALuint buffer = buffers_[bufferId].name;
+  ALuint buffer = bufferName(bufferId);
 
   alGetError();
   // A paused source refuses a new buffer just as a playing one does, so both are stopped first.
@@ -269,7 +271,7 @@ bool SHSoundEngine::loadBuffer(int bufferId, const std::string& filePath) {
 
 bool SHSoundEngine::loadBufferFromData(int bufferId, const void* data, ALenum format, ALsizei size,
                                        ALsizei frequency) {
-  std::lock_guard<std::mutex> lock(mutexBufferLoad_);
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
   if (bufferId < 0 || !functioning_) return false;
   if (static_cast<size_t>(bufferId) >= buffers_.size()) {
     size_t old = buffers_.size();
@@ -304,6 +306,7 @@ bool SHSoundEngine::loadBufferFromData(int bufferId, const void* data, ALenum fo
 }
 
 bool SHSoundEngine::unloadBuffer(int bufferId) {
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
   if (bufferId < 0 || static_cast<size_t>(bufferId) >= buffers_.size() || !functioning_) return false;
   BufferSlot& slot = buffers_[bufferId];
   for (SourceSlot& s : sources_) {
@@ -332,16 +335,19 @@ bool SHSoundEngine::unloadBuffer(int bufferId) {
 }
 
 bool SHSoundEngine::validateBufferId(int bufferId) const {
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
   return bufferId >= 0 && static_cast<size_t>(bufferId) < buffers_.size() &&
          buffers_[bufferId].state == kBufferReady;
 }
 
 int SHSoundEngine::bufferState(int bufferId) const {
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
   if (bufferId < 0 || static_cast<size_t>(bufferId) >= buffers_.size()) return -1;
   return buffers_[bufferId].state;
 }
 
 float SHSoundEngine::bufferDurationInSeconds(int bufferId) const {
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
   if (!validateBufferId(bufferId)) return -1.0f;
   const BufferSlot& b = buffers_[bufferId];
   float factor = 0.0f;
@@ -361,11 +367,60 @@ float SHSoundEngine::bufferDurationInSeconds(int bufferId) const {
 }
 
 ALsizei SHSoundEngine::bufferSizeInBytes(int bufferId) const {
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
   return validateBufferId(bufferId) ? buffers_[bufferId].size : -1;
 }
 
 ALsizei SHSoundEngine::bufferFrequencyInHertz(int bufferId) const {
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
   return validateBufferId(bufferId) ? buffers_[bufferId].frequency : -1;
+}
+
+ALuint SHSoundEngine::bufferName(int bufferId) const {
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
+  return validateBufferId(bufferId) ? buffers_[bufferId].name : 0;
+}
+
+void SHSoundEngine::lockSource(int sourceIndex, bool locked) {
+  for (SourceGroup& g : groups_)
+    for (int& status : g.statuses)
+      if (status >> 1 == sourceIndex) status = (sourceIndex << 1) | (locked ? 1 : 0);
+}
+
+void SHSoundEngine::recordAttachedBuffer(int sourceIndex, ALuint buffer) {
+  if (sourceIndex >= 0 && sourceIndex < kMaxSources) sources_[sourceIndex].attachedBuffer = buffer;
+}
+
+std::unique_ptr<SHSoundSource> SHSoundEngine::soundSourceForSound(int bufferId, int sourceGroupId) {
+  if (!functioning_ || !validateBufferId(bufferId)) return nullptr;
+  int index = sourceIndexForGroup(sourceGroupId);
+  if (index < 0) return nullptr;
+  auto source = std::make_unique<SHSoundSource>(sources_[index].name, index, this);
+  lockSource(index, true);
+  if (!source->setSoundId(bufferId)) return nullptr;  // the wrapper unlocks as it goes
+  source->setPitch(1.0f);
+  source->setPan(0.0f);
+  source->setGain(1.0f);
+  source->setLooping(false);
+  return source;
+}
+
+void SHSoundEngine::loadBuffersAsynchronously(std::vector<SHBufferLoadRequest> requests) {
+  waitForAsynchronousLoads();
+  asynchLoadProgress_ = 0.0f;
+  asynchLoader_ = std::thread([this, requests = std::move(requests)] {
+    float step = requests.empty() ? 0.0f : 1.0f / static_cast<float>(requests.size());
+    for (const SHBufferLoadRequest& r : requests) {
+      loadBuffer(r.soundId, r.filePath);
+      asynchLoadProgress_ = asynchLoadProgress_ + step;
+    }
+    asynchLoadProgress_ = 1.0f;
+    SHNotificationCenter::post(kSHN_AsynchLoadComplete);
+  });
+}
+
+void SHSoundEngine::waitForAsynchronousLoads() {
+  if (asynchLoader_.joinable()) asynchLoader_.join();
 }
 
 float SHSoundEngine::masterGain() const {

@@ -3,16 +3,29 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "mirelo/audio/ios/SHAudioInterruptProtocol.h"
 
 namespace mirelo {
 
+class SHSoundSource;
+
+// One file to load into one buffer id, for the background loader.
+struct SHBufferLoadRequest {
+  int soundId;
+  std::string filePath;
+};
+
 // Plays short effects through OpenAL: owns the effects' context on the shared device, a pool of up to
 // 32 sources split into source groups, and a growable table of buffers that files are decoded into.
-class SHSoundEngine {
+class SHSoundEngine : public SHAudioInterruptProtocol {
  public:
   // Ids handed out instead of a source name: refused (disabled, not functioning, buffer not ready,
   // group blocked) and no source (none free, or playback failed).
@@ -25,7 +38,7 @@ class SHSoundEngine {
   enum BufferState { kBufferUnloaded = 0, kBufferReady = 1, kBufferFailed = 2 };
 
   SHSoundEngine();
-  ~SHSoundEngine();
+  ~SHSoundEngine() override;
   SHSoundEngine(const SHSoundEngine&) = delete;
   SHSoundEngine& operator=(const SHSoundEngine&) = delete;
 
@@ -61,10 +74,10 @@ class SHSoundEngine {
   // The listener gain; while muted, the gain to restore.
   float masterGain() const;
   void setMasterGain(float gain);
-  bool mute() const { return mute_; }
-  void setMute(bool mute);
-  bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled);
+  bool mute() const override { return mute_; }
+  void setMute(bool mute) override;
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override;
 
   // Plays a ready buffer on a source of the group; the source's name, or one of the two sentinels.
   ALuint playSound(int bufferId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
@@ -81,6 +94,20 @@ class SHSoundEngine {
 
   // The OpenAL name of source slot `index` (0 when there is none).
   ALuint sourceName(int index) const;
+
+  // A source of the group for direct control, locked in its group while the wrapper lives; null when
+  // the buffer is not ready or no source is free.
+  std::unique_ptr<SHSoundSource> soundSourceForSound(int bufferId, int sourceGroupId);
+  // The OpenAL name of a ready buffer (0 otherwise).
+  ALuint bufferName(int bufferId) const;
+  void lockSource(int sourceIndex, bool locked);
+  void recordAttachedBuffer(int sourceIndex, ALuint buffer);
+
+  // Loads the files on a thread of its own, advancing asynchLoadProgress, and posts
+  // "kSHN_AsynchLoadComplete" (on that thread) when done. A load still running is waited for first.
+  void loadBuffersAsynchronously(std::vector<SHBufferLoadRequest> requests);
+  // Waits for the background loader to finish (tests; the engine's end waits too).
+  void waitForAsynchronousLoads();
 
  private:
   struct BufferSlot {
@@ -116,13 +143,15 @@ class SHSoundEngine {
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   float preMuteGain_ = 1.0f;
-  std::mutex mutexBufferLoad_;
+  // Guards the buffer table, which the background loader may grow while effects play.
+  mutable std::recursive_mutex mutexBufferLoad_;
+  std::thread asynchLoader_;
   bool mute_ = false;
   bool enabled_ = true;
   bool functioning_ = false;
   bool getGainWorks_ = false;
   ALenum lastErrorCode_ = AL_NO_ERROR;
-  float asynchLoadProgress_ = 0.0f;
+  std::atomic<float> asynchLoadProgress_{0.0f};
 };
 
 }  // namespace mirelo

@@ -7,6 +7,7 @@
 #include "mirelo/audio/ios/SHAudioManager.h"
 #include "mirelo/audio/ios/SHBufferManager.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
+#include "mirelo/audio/ios/SHSoundSource.h"
 
 namespace mirelo {
 
@@ -132,6 +133,12 @@ void SimpleAudioEngine::preloadEffect(const std::string& filePath) {
 }
 void SimpleAudioEngine::unloadEffect(const std::string& filePath) {
   gBufferManager->releaseBufferForFile(filePath);
+}
+
+std::unique_ptr<SHSoundSource> SimpleAudioEngine::soundSourceForFile(const std::string& filePath) {
+  int buffer = gBufferManager->bufferForFile(filePath, true);
+  if (buffer == -1) return nullptr;
+  return gSoundEngine->soundSourceForSound(buffer, 0);
 }
 
 void SimpleAudioEngine::setMute(bool mute) {

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <memory>
 #include <string>
 
 namespace mirelo {
@@ -9,6 +10,7 @@ namespace mirelo {
 class SHAudioManager;
 class SHBufferManager;
 class SHSoundEngine;
+class SHSoundSource;
 
 // The platform side of the sound facade: music through the audio manager, effects through the effect
 // engine and its buffer manager.
@@ -42,6 +44,8 @@ class SimpleAudioEngine {
   void stopAllEffects();
   void preloadEffect(const std::string& filePath);
   void unloadEffect(const std::string& filePath);
+  // A source for direct control of the file's sound; null when it cannot be loaded or no source is free.
+  std::unique_ptr<SHSoundSource> soundSourceForFile(const std::string& filePath);
 
   bool mute() const { return mute_; }
   void setMute(bool mute);
