@@ -12,7 +12,8 @@ SHLongAudioSource::~SHLongAudioSource() {
 }
 
 void SHLongAudioSource::load(const std::string& filePath) {
-  if (state_ == 1 && filePath == filePath_) {
+  // A file that failed to open is tried again rather than treated as loaded.
+  if (state_ == 1 && filePath == filePath_ && player_) {
     // Same file: back to its start and silent; whoever wants it playing says so through play, so the
     // gates of the audio manager hold and a preload never starts the music.
     stopAtStart();
