@@ -129,7 +129,10 @@ struct AudioPlayer::Impl {
     while (!freeBuffers.empty() && !endOfData) {
       sf_count_t got = sf_readf_short(file, chunk.data(), kChunkFrames);
       if (got <= 0) {
-        if (numberOfLoops < 0 || loopsPlayed < numberOfLoops) {
+        // Going round again only makes sense when the last round produced something; an empty file
+        // looped for ever would spin here.
+        bool emptyRound = decodeFrame == 0;
+        if (!emptyRound && (numberOfLoops < 0 || loopsPlayed < numberOfLoops)) {
           if (!seekLocked(0)) {
             endOfData = true;
             break;

@@ -36,10 +36,10 @@ class SimpleAudioEngine {
   virtual void stopAllEffects();
   virtual void preloadEffect(const char* filePath);
   virtual void unloadEffect(const char* filePath);
+  virtual ~SimpleAudioEngine();
 
  protected:
   SimpleAudioEngine() = default;
-  virtual ~SimpleAudioEngine();
 };
 
 }  // namespace Sonderhal

@@ -152,6 +152,14 @@ TEST_F(AudioPlayerTest, UnreadableFilesGiveAReason) {
   }
 }
 
+TEST_F(AudioPlayerTest, EmptyFileDoesNotPlayEvenWhenLoopingForEver) {
+  auto player = open({.seconds = 0.0}, "empty.wav");
+  ASSERT_TRUE(player);
+  player->setNumberOfLoops(-1);
+  EXPECT_FALSE(player->play());
+  EXPECT_FALSE(player->isPlaying());
+}
+
 TEST_F(AudioPlayerTest, InterruptionPausesAndReportsOnTheMainLoop) {
   auto playing = open({.seconds = 2.0, .frequency = 440.0}, "a.wav");
   Recorder idleRecorder;

@@ -179,6 +179,40 @@ TEST_F(AudioManagerTest, DisablingSilencesMusicAndEffectsAndDoesNotRestartMusic)
   EXPECT_TRUE(m->isBackgroundMusicPlaying());
 }
 
+TEST_F(AudioManagerTest, ResignationPausesAndRestoresWhereTheMusicWas) {
+  SHAudioManager* m = manager();
+  m->playBackgroundMusic(music(), true);
+  m->applicationWillResignActive();
+  EXPECT_TRUE(m->isBackgroundMusicPlaying()) << "not observing: nothing happens";
+
+  m->setResignBehavior(mirelo::kAMRBStopPlay, true);
+  testkit::renderLoopback(kRate / 2);
+  m->applicationWillResignActive();
+  EXPECT_TRUE(m->resigned());
+  EXPECT_FALSE(m->isBackgroundMusicPlaying());
+  EXPECT_EQ(AudioSession::shared().category(), AudioSessionCategory::Ambient);
+  m->applicationDidBecomeActive();
+  EXPECT_FALSE(m->resigned());
+  EXPECT_EQ(AudioSession::shared().category(), AudioSessionCategory::SoloAmbient);
+  EXPECT_TRUE(m->isBackgroundMusicPlaying());
+  EXPECT_NEAR(m->backgroundMusic()->audioSourcePlayer()->currentTime(), 0.5, 0.03) << "where it was";
+
+  m->setResignBehavior(mirelo::kAMRBStop, true);
+  m->applicationWillResignActive();
+  m->applicationDidBecomeActive();
+  EXPECT_FALSE(m->isBackgroundMusicPlaying()) << "stopped for good";
+}
+
+TEST_F(AudioManagerTest, MusicFileThatFailedToOpenIsTriedAgain) {
+  SHAudioManager* m = manager();
+  std::string path = folder_.file("late.wav");
+  m->playBackgroundMusic(path, true);
+  EXPECT_FALSE(m->isBackgroundMusicPlaying());
+  tone("late.wav", {.seconds = 1.0, .frequency = 220.0});
+  m->playBackgroundMusic(path, true);
+  EXPECT_TRUE(m->isBackgroundMusicPlaying());
+}
+
 class InterruptionTest : public AudioManagerTest {
  protected:
   void SetUp() override {
