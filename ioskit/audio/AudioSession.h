@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ioskit/audio/AudioSessionDelegate.h"
+
 namespace ioskit {
 
 enum class AudioSessionCategory {
@@ -12,14 +14,6 @@ enum class AudioSessionCategory {
 };
 
 const char* audioSessionCategoryName(AudioSessionCategory category);
-
-// Receives the session's interruption callbacks on the main loop.
-class AudioSessionDelegate {
- public:
-  virtual ~AudioSessionDelegate() = default;
-  virtual void beginInterruption() = 0;
-  virtual void endInterruption() = 0;
-};
 
 // The application's audio session: its category, whether it is active, and the interruptions that
 // the system imposes (a call, an alarm). Nothing on this desktop interrupts on its own, so the

@@ -6,20 +6,9 @@
 
 #include "ioskit/audio/AudioPlayer.h"
 #include "mirelo/audio/ios/SHAudioInterruptProtocol.h"
+#include "mirelo/audio/ios/SHLongAudioSourceDelegate.h"
 
 namespace mirelo {
-
-class SHLongAudioSource;
-
-// What a long audio source tells its owner.
-class SHLongAudioSourceDelegate {
- public:
-  virtual ~SHLongAudioSourceDelegate() = default;
-  virtual void shAudioSourceDidFinishPlaying(SHLongAudioSource* source) {}
-  virtual void shAudioSourceFileDidChange(SHLongAudioSource* source) {}
-  // Whether an interrupted source may start again when the interruption ends.
-  virtual bool shAudioSourceMayResumeAfterInterruption(SHLongAudioSource* source) { return true; }
-};
 
 // One long sound (the background music) played through the platform's audio player.
 class SHLongAudioSource : public ioskit::AudioPlayerDelegate, public SHAudioInterruptProtocol {

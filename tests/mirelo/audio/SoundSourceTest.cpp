@@ -10,8 +10,9 @@
 #include "mirelo/audio/ios/SHAudioInterruptTargetGroup.h"
 #include "mirelo/audio/ios/SHFloatInterpolator.h"
 #include "mirelo/audio/ios/SHNotificationCenter.h"
-#include "mirelo/audio/ios/SHPropertyModifier.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
+#include "mirelo/audio/ios/SHSoundEngineFader.h"
+#include "mirelo/audio/ios/SHSoundSourcePanner.h"
 
 namespace {
 
