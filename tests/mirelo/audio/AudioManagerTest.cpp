@@ -297,6 +297,17 @@ TEST_F(InterruptionTest, FailedReactivationRetriesWithoutBlockingAndStaysInterru
   EXPECT_EQ(alcGetCurrentContext(), context_);
 }
 
+// An effect played while the context is gone fails, and its failure is what brings the session back.
+TEST_F(InterruptionTest, FailedPlayDuringInterruptionTriggersRecovery) {
+  mirelo::SHSoundEngine* engine = m_->soundEngine();
+  ASSERT_TRUE(engine->loadBuffer(0, tone("fx.wav", {.seconds = 0.2, .frequency = 1000.0})));
+  interrupt();
+  EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), mirelo::SHSoundEngine::kNoSource);
+  EXPECT_FALSE(m_->interrupted());
+  EXPECT_EQ(alcGetCurrentContext(), context_);
+  EXPECT_LT(engine->playSound(0, 0, 1, 0, 1, false), mirelo::SHSoundEngine::kRefused);
+}
+
 TEST_F(InterruptionTest, ActivationThatSucceedsOnARetryEndsTheInterruption) {
   interrupt();
   AudioSession::shared().simulateFailingActivations(3);
