@@ -141,4 +141,10 @@ bool setThreadContext(ALCcontext* context) {
   return fn(context) == ALC_TRUE;
 }
 
+ALCcontext* threadContext() {
+  static auto fn =
+      reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
+  return fn ? fn() : nullptr;
+}
+
 }  // namespace ioskit

@@ -32,5 +32,7 @@ class AudioDevice {
 // Makes `context` current for OpenAL calls of this thread only, without disturbing the context that
 // is current for the rest of the process; null returns the thread to the process-wide context.
 bool setThreadContext(ALCcontext* context);
+// The context set for this thread only (null when the thread uses the process-wide one).
+ALCcontext* threadContext();
 
 }  // namespace ioskit

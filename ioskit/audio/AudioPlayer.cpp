@@ -24,16 +24,20 @@ namespace {
 constexpr int kBufferCount = 4;
 constexpr int kChunkFrames = 4096;
 
-// Every OpenAL call of a player goes to the player's own context, on whichever thread makes it.
+// Every OpenAL call of a player goes to the player's own context, on whichever thread makes it; the
+// thread's previous choice comes back afterwards, so scopes may nest.
 class ContextScope {
  public:
-  explicit ContextScope(ALCcontext* context) : set_(context && setThreadContext(context)) {}
+  explicit ContextScope(ALCcontext* context) : previous_(threadContext()) {
+    set_ = context && setThreadContext(context);
+  }
   ~ContextScope() {
-    if (set_) setThreadContext(nullptr);
+    if (set_) setThreadContext(previous_);
   }
   bool ok() const { return set_; }
 
  private:
+  ALCcontext* previous_;
   bool set_;
 };
 
