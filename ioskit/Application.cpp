@@ -1,6 +1,11 @@
 #include "ioskit/Application.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "ioskit/Bitmap.h"
@@ -50,10 +55,12 @@ bool Application::launch(const std::string& delegateClassName) {
   gApplication->delegate_->didFinishLaunching(*gApplication);
   // The delegate may have shut the application down from inside its launch.
   if (!gApplication) return false;
-  gApplication->layoutIfNeeded();
   gApplication->state_ = State::Active;
   gApplication->delegate_->didBecomeActive(*gApplication);
-  return true;
+  // Views are laid out once launching is over, as the platform's first pass does; the GL view allocates
+  // its surface and draws its first frame here.
+  if (gApplication) gApplication->layoutIfNeeded();
+  return gApplication != nullptr;
 }
 
 void Application::shutdown() {
@@ -124,6 +131,42 @@ bool Application::rotateTo(InterfaceOrientation orientation) {
   return true;
 }
 
+bool Application::isOpenableURL(const std::string& url) {
+  size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == url.size() || url.size() > 8192) return false;
+  // The scheme starts with a letter, so the text can never be taken for an option of the opener.
+  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    char c = url[i];
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+  }
+  for (char c : url) {
+    auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f) return false;
+  }
+  return true;
+}
+
+bool Application::openURL(const std::string& url) {
+  if (!isOpenableURL(url)) {
+    log("Application: not an openable URL: '%s'", url.c_str());
+    return false;
+  }
+  openedURLs_.push_back(url);
+  if (Environment::get("IOSKIT_OPEN_URLS", "0") != "1") return true;
+  std::string program = "xdg-open";
+  std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    log("Application: cannot start xdg-open for %s", url.c_str());
+    return false;
+  }
+  // xdg-open returns once it has handed the URL over; waiting keeps no zombie behind.
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool Application::enterBackground() {
   if (state_ == State::Background) return false;
   cancelAllTouches();
@@ -159,7 +202,8 @@ void Application::dispatchTouches(TouchPhase phase, const std::vector<TouchSampl
   for (const TouchSample& sample : samples) {
     auto it = touches_.find(sample.finger);
     if (phase == TouchPhase::Began) {
-      if (it != touches_.end()) continue;
+      // Nothing new begins in the background; a finger already down is known.
+      if (it != touches_.end() || state_ == State::Background) continue;
       LiveTouch live;
       live.touch = std::make_unique<Touch>();
       Touch* touch = live.touch.get();

@@ -23,9 +23,9 @@ class Application {
 
   // Launch, run, terminate. Returns 0, or 1 when launching failed.
   static int main(int argc, char** argv, const char* delegateClassName);
-  // Creates the application and its delegate, calls didFinishLaunching, lays the key window out and becomes
-  // active. False (and logged) when an application exists already, the backend cannot start or the class
-  // name is unknown.
+  // Creates the application and its delegate, calls didFinishLaunching, becomes active (didBecomeActive) and
+  // lays the key window out. False (and logged) when an application exists already, the backend cannot start
+  // or the class name is unknown.
   static bool launch(const std::string& delegateClassName);
   // Terminates (willTerminate) and destroys the application and its delegate; the run loop's display links
   // are invalidated. Nothing happens without an application.
@@ -58,6 +58,13 @@ class Application {
   // didRotateFromInterfaceOrientation. Returns whether the interface now has that orientation.
   bool rotateTo(InterfaceOrientation orientation);
 
+  // Opens an absolute URL (scheme ':' rest; no spaces or control characters) as the desktop would. Every URL
+  // accepted is recorded; it is handed to xdg-open (spawned with an argument vector, never through a shell)
+  // only when IOSKIT_OPEN_URLS=1. False for anything else, or when the hand-over fails.
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+  static bool isOpenableURL(const std::string& url);
+
   // Life-cycle transitions, from the backends (window focus) and the headless API. Each returns false when
   // it does not apply in the current state (a second background, a foreground while active).
   bool enterBackground();
@@ -66,7 +73,8 @@ class Application {
 
   // Delivers one batch of touches of one phase; locations are in window points. A began for a finger that
   // is down already, and any other phase for a finger that is not, is ignored. A view without multiple
-  // touch gets only the first of simultaneous touches; the rest are ignored for their whole life.
+  // touch gets only the first of simultaneous touches; the rest are ignored for their whole life. No touch
+  // begins while the application is in the background.
   void dispatchTouches(TouchPhase phase, const std::vector<TouchSample>& samples);
   // Cancels every live touch (focus loss, background).
   void cancelAllTouches();
@@ -96,6 +104,7 @@ class Application {
   InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::LandscapeRight;
   unsigned declaredOrientations_ = kOrientationMaskLandscape;
   bool quit_ = false;
+  std::vector<std::string> openedURLs_;
   std::map<long, LiveTouch> touches_;
   // The batch being delivered, whose finished touches are no longer in touches_.
   std::vector<Touch*> inFlight_;

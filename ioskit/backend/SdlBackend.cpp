@@ -99,61 +99,66 @@ void SdlBackend::pollEvents(Application& app) {
   int windowWidth = 1, windowHeight = 1;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   Size points = Screen::main().bounds().size;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(e, app, input_, windowWidth, windowHeight, points);
+}
+
+void SdlBackend::handleEvent(const SDL_Event& e, Application& app, InputState& input, int windowWidth,
+                             int windowHeight, Size points) {
   auto toPoints = [&](double px, double py) {
     return Point{px * points.width / std::max(windowWidth, 1),
                  py * points.height / std::max(windowHeight, 1)};
   };
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        app.quit();
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-          case SDL_WINDOWEVENT_MINIMIZED:
-            mouseDown_ = false;
-            app.enterBackground();
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-          case SDL_WINDOWEVENT_RESTORED:
-            app.enterForeground();
-            break;
-          case SDL_WINDOWEVENT_CLOSE:
-            app.quit();
-            break;
-        }
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !mouseDown_) {
-          mouseDown_ = true;
-          app.dispatchTouches(TouchPhase::Began, {{kMouseFinger, toPoints(e.button.x, e.button.y)}});
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID) {
-          app.dispatchTouches(TouchPhase::Moved, {{kMouseFinger, toPoints(e.motion.x, e.motion.y)}});
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-          mouseDown_ = false;
-          app.dispatchTouches(TouchPhase::Ended, {{kMouseFinger, toPoints(e.button.x, e.button.y)}});
-        }
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        // Finger positions come normalised to the window.
-        long finger = static_cast<long>(e.tfinger.fingerId & 0x3fffffff);
-        Point p{e.tfinger.x * points.width, e.tfinger.y * points.height};
-        TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                    : TouchPhase::Moved;
-        app.dispatchTouches(phase, {{finger, p}});
-        break;
+  switch (e.type) {
+    case SDL_QUIT:
+      app.quit();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          // The button may come up elsewhere: the touch ends here, as cancelled.
+          input.mouseDown = false;
+          app.cancelAllTouches();
+          app.enterBackground();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          app.enterForeground();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          app.quit();
+          break;
       }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !input.mouseDown) {
+        input.mouseDown = true;
+        app.dispatchTouches(TouchPhase::Began, {{kMouseFinger, toPoints(e.button.x, e.button.y)}});
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (input.mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
+        app.dispatchTouches(TouchPhase::Moved, {{kMouseFinger, toPoints(e.motion.x, e.motion.y)}});
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && input.mouseDown) {
+        input.mouseDown = false;
+        app.dispatchTouches(TouchPhase::Ended, {{kMouseFinger, toPoints(e.button.x, e.button.y)}});
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Finger positions come normalised to the window.
+      long finger = static_cast<long>(e.tfinger.fingerId & 0x3fffffff);
+      Point p{e.tfinger.x * points.width, e.tfinger.y * points.height};
+      TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                         : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                  : TouchPhase::Moved;
+      app.dispatchTouches(phase, {{finger, p}});
+      break;
     }
   }
 }

@@ -2,9 +2,11 @@
 
 #include <chrono>
 
+#include "ioskit/Geometry.h"
 #include "ioskit/backend/Backend.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace ioskit {
 
@@ -24,12 +26,20 @@ class SdlBackend : public Backend {
   void pollEvents(Application& app) override;
   void waitForNextRefresh() override;
 
+  // What one window event means to the application, given the window's size in pixels and the screen's
+  // in points. Needs no window, so that the mapping can be checked without a display.
+  struct InputState {
+    bool mouseDown = false;
+  };
+  static void handleEvent(const SDL_Event& event, Application& app, InputState& input, int windowWidth,
+                          int windowHeight, Size points);
+
  protected:
   void showFrame(GLContext& context) override;
 
  private:
   SDL_Window* window_ = nullptr;
-  bool mouseDown_ = false;
+  InputState input_;
   std::chrono::steady_clock::time_point nextRefresh_{};
 };
 

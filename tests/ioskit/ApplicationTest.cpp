@@ -132,7 +132,7 @@ TEST_F(ApplicationTest, LifeCycleCallbacksArriveInOrderAndOnlyWhenTheyApply) {
   Headless::memoryWarning();
   Application::shutdown();
   EXPECT_EQ(Application::shared(), nullptr);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"launch", "layout", "active", "resign", "background",
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"launch", "active", "layout", "resign", "background",
                                                "foreground", "active", "memory", "terminate"}));
 }
 
@@ -177,7 +177,13 @@ TEST_F(ApplicationTest, BackgroundCancelsLiveTouches) {
   Headless::touch(TouchPhase::Moved, 1, {6, 6});
   ASSERT_TRUE(Headless::enterBackground());
   Headless::touch(TouchPhase::Ended, 1, {7, 7});  // the finger lifts later: the touch is gone already
-  EXPECT_EQ(log(), (std::vector<std::string>{"began 0@5,5", "moved 0@6,6", "cancelled 0@6,6"}));
+  Headless::touch(TouchPhase::Began, 2, {8, 8});  // nothing begins in the background
+  Headless::touch(TouchPhase::Ended, 2, {8, 8});
+  EXPECT_EQ(app->liveTouchCount(), 0u);
+  ASSERT_TRUE(Headless::enterForeground());
+  Headless::touch(TouchPhase::Began, 3, {9, 9});
+  EXPECT_EQ(log(),
+            (std::vector<std::string>{"began 0@5,5", "moved 0@6,6", "cancelled 0@6,6", "began 1@9,9"}));
 }
 
 TEST_F(ApplicationTest, TouchesReachTheDeepestViewInItsCoordinates) {
@@ -233,6 +239,34 @@ TEST_F(ApplicationTest, RotationAsksTheControllerAsTheSystemVersionRequires) {
   EXPECT_EQ(Screen::main().bounds().size, (Size{320, 568}));
   Headless::step(1);
   EXPECT_EQ(gEvents, (std::vector<std::string>{"rotated from 4 to size 320x568", "layout"}));
+}
+
+TEST_F(ApplicationTest, OpensOnlyAbsoluteURLsAndRecordsThem) {
+  struct Case {
+    const char* url;
+    bool ok;
+  } cases[] = {
+      {"https://example.org/app?id=1", true},
+      {"itms-apps://itunes.apple.com/app/id1", true},
+      {"mailto:someone@example.org", true},
+      {"fb+x.y-z:rest", true},
+      {"", false},
+      {"no scheme", false},
+      {":nothing", false},
+      {"https:", false},
+      {"-n:option", false},
+      {"1http://x", false},
+      {"https://a b", false},
+      {"https://a\nb", false},
+      {"ht tp://x", false},
+      {"https://x\x7f", false},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(app->openURL(c.url), c.ok) << c.url;
+    if (c.ok) expected.push_back(c.url);
+  }
+  EXPECT_EQ(app->openedURLs(), expected);
 }
 
 TEST_F(ApplicationTest, AccelerometerSamplesArriveOnTheRunLoop) {
