@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "mirelo/audio/SoundPathResolver.h"
 #include "mirelo/audio/ios/SimpleAudioEngine.h"
+#include "mirelo/platform/FileUtils.h"
 
 namespace Sonderhal {
 
@@ -15,6 +15,12 @@ mirelo::SimpleAudioEngine* platform() {
 }
 
 // Volumes live in 0..1; anything above, and anything that is not a number, counts as full.
+// Resource names resolve in the bundle; a name that resolves to nothing becomes the empty path, which the
+// sound engine treats as "not found".
+std::string resolve(const char* name) {
+  return name ? mirelo::FileUtils::getInstance()->resolvePath(name) : std::string();
+}
+
 float clampVolume(float volume) {
   if (std::isnan(volume) || volume > 1.0f) return 1.0f;
   if (volume < 0.0f) return 0.0f;
@@ -31,11 +37,11 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 SimpleAudioEngine::~SimpleAudioEngine() = default;
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
-  platform()->preloadBackgroundMusic(resolveSoundPath(filePath));
+  platform()->preloadBackgroundMusic(resolve(filePath));
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-  platform()->playBackgroundMusic(resolveSoundPath(filePath), loop);
+  platform()->playBackgroundMusic(resolve(filePath), loop);
 }
 
 void SimpleAudioEngine::stopBackgroundMusic(bool) {
@@ -72,7 +78,7 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
 }
 
 unsigned SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-  return platform()->playEffect(resolveSoundPath(filePath), loop, pitch, pan, gain);
+  return platform()->playEffect(resolve(filePath), loop, pitch, pan, gain);
 }
 
 void SimpleAudioEngine::pauseEffect(unsigned soundId) {
@@ -94,10 +100,10 @@ void SimpleAudioEngine::stopAllEffects() {
   platform()->stopAllEffects();
 }
 void SimpleAudioEngine::preloadEffect(const char* filePath) {
-  platform()->preloadEffect(resolveSoundPath(filePath));
+  platform()->preloadEffect(resolve(filePath));
 }
 void SimpleAudioEngine::unloadEffect(const char* filePath) {
-  platform()->unloadEffect(resolveSoundPath(filePath));
+  platform()->unloadEffect(resolve(filePath));
 }
 
 }  // namespace Sonderhal

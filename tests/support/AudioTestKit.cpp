@@ -4,25 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 #include "ioskit/RunLoop.h"
 #include "ioskit/audio/AudioDevice.h"
 #include "ioskit/audio/AudioPlayer.h"
 
 namespace testkit {
-
-ScratchFolder::ScratchFolder() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "pelvarin-audio-XXXXXX").string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data())) path_ = buf.data();
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
 
 std::string writeTone(const std::string& path, const Tone& tone) {
   SF_INFO info{};

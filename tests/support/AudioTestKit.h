@@ -7,18 +7,6 @@
 
 namespace testkit {
 
-// A temporary folder removed with everything in it when the object goes.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 struct Tone {
   double seconds = 0.5;
   double frequency = 1000.0;

@@ -11,7 +11,8 @@
 #include "ioskit/Clock.h"
 #include "ioskit/Log.h"
 #include "ioskit/RunLoop.h"
-#include "mirelo/audio/ios/SHNotificationCenter.h"
+#include "ioskit/foundation/NotificationCenter.h"
+#include "mirelo/audio/ios/SHNotifications.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
 
 namespace mirelo {
@@ -42,7 +43,7 @@ SHAudioManager* SHAudioManager::sharedManager() {
     }
     manager = gManager;
   }
-  if (created) SHNotificationCenter::post(kSHN_AudioManagerInitialised);
+  if (created) ioskit::NotificationCenter::defaultCenter().post(kSHN_AudioManagerInitialised);
   return manager;
 }
 
@@ -114,13 +115,14 @@ SHAudioManager::SHAudioManager(int mode) {
   channels_[1] = std::make_unique<SHLongAudioSource>();
   backgroundMusic_ = channels_[0].get();
   backgroundMusic_->setDelegate(this);
-  badContextToken_ = SHNotificationCenter::addObserver(kSHN_BadAlContext, [this] { badAlContextHandler(); });
+  ioskit::NotificationCenter::defaultCenter().addObserver(
+      this, kSHN_BadAlContext, nullptr, [this](const ioskit::Notification&) { badAlContextHandler(); });
 }
 
 SHAudioManager::~SHAudioManager() {
   if (backgroundMusic_) backgroundMusic_->stop();
   soundEngine_.reset();
-  SHNotificationCenter::removeObserver(badContextToken_);
+  ioskit::NotificationCenter::defaultCenter().removeObserver(this);
   ioskit::AudioSession& session = ioskit::AudioSession::shared();
   if (session.delegate() == this) session.setDelegate(nullptr);
   audioSessionSetActive(false);

@@ -113,7 +113,6 @@ class SHAudioManager : public ioskit::AudioSessionDelegate, public SHLongAudioSo
   bool isObservingAppEvents_ = false;
   int resignBehavior_ = kAMRBDoNothing;
   bool reactivating_ = false;
-  int badContextToken_ = 0;
   unsigned generation_ = 0;
 };
 

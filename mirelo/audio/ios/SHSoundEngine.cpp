@@ -7,8 +7,9 @@
 
 #include "ioskit/Log.h"
 #include "ioskit/audio/AudioDevice.h"
+#include "ioskit/foundation/NotificationCenter.h"
 #include "mirelo/audio/ios/SHAudioLoading.h"
-#include "mirelo/audio/ios/SHNotificationCenter.h"
+#include "mirelo/audio/ios/SHNotifications.h"
 #include "mirelo/audio/ios/SHSoundSource.h"
 #include "mirelo/audio/ios/SHUtilities.h"
 
@@ -195,7 +196,7 @@ ALuint SHSoundEngine::playSound(int bufferId, int sourceGroupId, float pitch, fl
     slot.attachedBuffer = buffer;
     return source;
   }
-  if (!alcGetCurrentContext()) SHNotificationCenter::post(kSHN_BadAlContext);
+  if (!alcGetCurrentContext()) ioskit::NotificationCenter::defaultCenter().post(kSHN_BadAlContext);
   return kNoSource;
 }
 
@@ -415,7 +416,7 @@ void SHSoundEngine::loadBuffersAsynchronously(std::vector<SHBufferLoadRequest> r
       asynchLoadProgress_ = asynchLoadProgress_ + step;
     }
     asynchLoadProgress_ = 1.0f;
-    SHNotificationCenter::post(kSHN_AsynchLoadComplete);
+    ioskit::NotificationCenter::defaultCenter().post(kSHN_AsynchLoadComplete, this);
   });
 }
 

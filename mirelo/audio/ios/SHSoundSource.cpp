@@ -2,7 +2,8 @@
 
 #include <AL/alc.h>
 
-#include "mirelo/audio/ios/SHNotificationCenter.h"
+#include "ioskit/foundation/NotificationCenter.h"
+#include "mirelo/audio/ios/SHNotifications.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
 
 namespace mirelo {
@@ -104,7 +105,7 @@ bool SHSoundSource::play() {
   alGetError();
   alSourcePlay(sourceId_);
   if (check()) return true;
-  if (!alcGetCurrentContext()) SHNotificationCenter::post(kSHN_BadAlContext);
+  if (!alcGetCurrentContext()) ioskit::NotificationCenter::defaultCenter().post(kSHN_BadAlContext);
   return false;
 }
 

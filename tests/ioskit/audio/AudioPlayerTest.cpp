@@ -6,6 +6,7 @@
 #include "ioskit/audio/AudioDevice.h"
 #include "ioskit/audio/AudioSession.h"
 #include "tests/support/AudioTestKit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class AudioPlayerTest : public ::testing::Test {
     if (player) player->setDelegate(&recorder_);
     return player;
   }
-  testkit::ScratchFolder folder_;
+  support::TempFolder folder_;
   Recorder recorder_;
 };
 

@@ -6,6 +6,7 @@
 #include "ioskit/RunLoop.h"
 #include "ioskit/audio/AudioPlayer.h"
 #include "tests/support/AudioTestKit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct Finish : ioskit::AudioPlayerDelegate {
 // On the default device (the null driver under ctest) streaming runs on its own thread, as in the game:
 // a short file plays through its loops and its end reaches the run loop.
 TEST(AudioStreamingTest, StreamerThreadPlaysToTheEndOnTheDefaultDevice) {
-  testkit::ScratchFolder folder;
+  support::TempFolder folder;
   std::string path = testkit::writeTone(folder.file("short.wav"), {.seconds = 0.1});
   std::string error;
   auto player = ioskit::AudioPlayer::createWithContentsOfFile(path, &error);

@@ -12,6 +12,7 @@
 #include "mirelo/audio/ios/SHAudioManager.h"
 #include "mirelo/audio/ios/SimpleAudioEngine.h"
 #include "tests/support/AudioTestKit.h"
+#include "tests/support/TempFolder.h"
 
 // Every case renders a loopback device by hand and steps music streams itself; the session starts
 // fresh and whatever sound singletons a case made are torn down after it.
@@ -44,5 +45,5 @@ class LoopbackAudioTest : public ::testing::Test {
     return path;
   }
 
-  testkit::ScratchFolder folder_;
+  support::TempFolder folder_;
 };

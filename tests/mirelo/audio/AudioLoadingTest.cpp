@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/AudioTestKit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(AudioLoadingTest, RouteFollowsTheExtension) {
 }
 
 TEST(AudioLoadingTest, DecodesWhatOpenALTakesAndRefusesTheRest) {
-  testkit::ScratchFolder folder;
+  support::TempFolder folder;
   struct Case {
     const char* name;
     Tone tone;
@@ -74,7 +75,7 @@ TEST(AudioLoadingTest, DecodesWhatOpenALTakesAndRefusesTheRest) {
 }
 
 TEST(AudioLoadingTest, Mp3DecodesToMono16) {
-  testkit::ScratchFolder folder;
+  support::TempFolder folder;
   std::string path = testkit::writeTone(
       folder.file("dig.mp3"), {.seconds = 0.5, .format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III});
   ASSERT_FALSE(path.empty());
@@ -87,7 +88,7 @@ TEST(AudioLoadingTest, Mp3DecodesToMono16) {
 }
 
 TEST(AudioLoadingTest, MissingEmptyAndGarbageFilesLoadNothing) {
-  testkit::ScratchFolder folder;
+  support::TempFolder folder;
   std::string junk = folder.file("junk.wav");
   FILE* f = fopen(junk.c_str(), "wb");
   fputs("RIFF\x10\0\0\0WAVEfmt ", f);
@@ -104,7 +105,7 @@ TEST(AudioLoadingTest, MissingEmptyAndGarbageFilesLoadNothing) {
 // A file cut short after its header was written: both routes report the samples actually there, and
 // what they report is the sound, not silence standing in for the missing part.
 TEST(AudioLoadingTest, TruncatedFileGivesWhatIsThereWithoutPadding) {
-  testkit::ScratchFolder folder;
+  support::TempFolder folder;
   for (const char* name : {"cut.wav", "cut.snd"}) {
     std::string path = testkit::writeTone(
         folder.file(name),
@@ -126,7 +127,7 @@ TEST(AudioLoadingTest, TruncatedFileGivesWhatIsThereWithoutPadding) {
 
 // A header that claims far more data than the file has must not decide the allocation.
 TEST(AudioLoadingTest, LyingHeaderSizeIsBoundedByTheFile) {
-  testkit::ScratchFolder folder;
+  support::TempFolder folder;
   std::string path = testkit::writeTone(folder.file("liar.wav"), {.seconds = 0.1});
   ASSERT_FALSE(path.empty());
   FILE* f = fopen(path.c_str(), "r+b");

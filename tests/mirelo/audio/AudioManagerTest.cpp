@@ -3,7 +3,8 @@
 #include <AL/alc.h>
 
 #include "AudioFixture.h"
-#include "mirelo/audio/ios/SHNotificationCenter.h"
+#include "ioskit/foundation/NotificationCenter.h"
+#include "mirelo/audio/ios/SHNotifications.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
 
 namespace {
@@ -54,8 +55,9 @@ TEST_F(AudioManagerTest, ModeChoosesCategoryAndWhetherMusicPlays) {
 
 TEST_F(AudioManagerTest, CreationUsesTheConfiguredModeAndAnnouncesItself) {
   int announced = 0;
-  int token =
-      mirelo::SHNotificationCenter::addObserver(mirelo::kSHN_AudioManagerInitialised, [&] { ++announced; });
+
+  ioskit::NotificationCenter::defaultCenter().addObserver(this, mirelo::kSHN_AudioManagerInitialised, nullptr,
+                                                          [&](const ioskit::Notification&) { ++announced; });
   AudioSession::shared().simulateOtherAudioPlaying(true);
   EXPECT_EQ(SHAudioManager::sharedManagerState(), mirelo::kAMStateUninitialised);
   SHAudioManager* m = manager(mirelo::kAMM_FxPlusMusic);
@@ -64,7 +66,7 @@ TEST_F(AudioManagerTest, CreationUsesTheConfiguredModeAndAnnouncesItself) {
   EXPECT_TRUE(m->willPlayBackgroundMusic());
   EXPECT_EQ(SHAudioManager::sharedManager(), m);
   EXPECT_EQ(announced, 1);
-  mirelo::SHNotificationCenter::removeObserver(token);
+  ioskit::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 // Another app is playing at start-up in the default mode: music stays silent, effects still play.
@@ -291,7 +293,7 @@ TEST_F(InterruptionTest, FailedReactivationRetriesWithoutBlockingAndStaysInterru
   // A later failed play with no context tries again, and this time activation works.
   AudioSession::shared().simulateFailingActivations(0);
   alcMakeContextCurrent(nullptr);
-  mirelo::SHNotificationCenter::post(mirelo::kSHN_BadAlContext);
+  ioskit::NotificationCenter::defaultCenter().post(mirelo::kSHN_BadAlContext);
   EXPECT_FALSE(m_->interrupted());
   EXPECT_TRUE(m_->audioSessionActive());
   EXPECT_EQ(alcGetCurrentContext(), context_);

@@ -2,33 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
 namespace {
 
 using mirelo::SHUtilities;
 
 TEST(SHUtilitiesTest, FullPathLooksUpRelativePathsInTheBundle) {
-  std::string askedName, askedDirectory;
-  SHUtilities::setBundleLookup([&](const std::string& name, const std::string& directory) -> std::string {
-    askedName = name;
-    askedDirectory = directory;
-    return name == "dig.mp3" ? "/bundle/" + (directory.empty() ? "" : directory + "/") + name : "";
-  });
+  support::TempFolder bundle;
+  bundle.write("dig.mp3", "x");
+  bundle.write("sfx/a/dig.mp3", "x");
+  support::ScopedEnv env("IOSKIT_BUNDLE", bundle.path());
   struct Case {
-    const char* in;
-    const char* out;
+    std::string in, out;
   } cases[] = {
       {"/abs/dig.mp3", "/abs/dig.mp3"},
-      {"dig.mp3", "/bundle/dig.mp3"},
-      {"sfx/a/dig.mp3", "/bundle/sfx/a/dig.mp3"},
+      {"dig.mp3", bundle.file("dig.mp3")},
+      {"sfx/a/dig.mp3", bundle.file("sfx/a/dig.mp3")},
       {"gone.mp3", "gone.mp3"},
+      {"../dig.mp3", "../dig.mp3"},  // never looked up outside the bundle
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SHUtilities::fullPathFromRelativePath(c.in), c.out) << c.in;
-  SHUtilities::fullPathFromRelativePath("sfx/a/dig.mp3");
-  EXPECT_EQ(askedName, "dig.mp3");
-  EXPECT_EQ(askedDirectory, "sfx/a");
-  SHUtilities::setBundleLookup(nullptr);
-  EXPECT_EQ(SHUtilities::fullPathFromRelativePath("dig.mp3"), "dig.mp3");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "AudioFixture.h"
-#include "mirelo/audio/SoundPathResolver.h"
 #include "mirelo/audio/ios/SHBufferManager.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
 
@@ -163,15 +162,15 @@ TEST_F(SimpleAudioEngineTest, MuteSilencesBothAndRestoresTheEffectsVolume) {
   EXPECT_FLOAT_EQ(audio_->getEffectsVolume(), 0.6f);
 }
 
-TEST_F(SimpleAudioEngineTest, ResolverSeamDecidesWhatLoads) {
-  static std::string target;
-  target = dig_;
-  Sonderhal::setSoundPathResolver(
-      [](const char* name) { return std::string(name) == "dig.mp3" ? target : ""; });
-  EXPECT_LT(audio_->playEffect("dig.mp3"), SimpleAudioEngine::kEffectRefused);
-  EXPECT_EQ(audio_->playEffect(dig_.c_str()), SimpleAudioEngine::kEffectRefused);
-  Sonderhal::setSoundPathResolver(nullptr);
-  EXPECT_LT(audio_->playEffect(dig_.c_str()), SimpleAudioEngine::kEffectRefused);
+// Names are resource names of the application bundle, as the game passes them.
+TEST_F(SimpleAudioEngineTest, ResourceNamesResolveInTheBundle) {
+  unsigned id = audio_->playEffect("dig.mp3");
+  EXPECT_LT(id, SimpleAudioEngine::kEffectRefused);
+  audio_->stopEffect(id);
+  EXPECT_EQ(audio_->playEffect("no-such-sound.mp3"), SimpleAudioEngine::kEffectRefused);
+  EXPECT_EQ(audio_->playEffect("../bundle/dig.mp3"), SimpleAudioEngine::kEffectRefused);
+  audio_->playBackgroundMusic("menu-bg.mp3", true);
+  EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
 }
 
 TEST_F(SimpleAudioEngineTest, WithoutADeviceEverythingIsSilentAndSafe) {

@@ -7,9 +7,10 @@
 #include <set>
 
 #include "AudioFixture.h"
+#include "ioskit/foundation/NotificationCenter.h"
 #include "mirelo/audio/ios/SHAudioInterruptTargetGroup.h"
 #include "mirelo/audio/ios/SHFloatInterpolator.h"
-#include "mirelo/audio/ios/SHNotificationCenter.h"
+#include "mirelo/audio/ios/SHNotifications.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
 #include "mirelo/audio/ios/SHSoundEngineFader.h"
 #include "mirelo/audio/ios/SHSoundSourcePanner.h"
@@ -154,11 +155,13 @@ TEST_F(SoundSourceTest, BackgroundLoadingReportsProgressAndCompletion) {
   }
   requests.push_back({13, folder_.file("missing.wav")});
   std::atomic<int> completions{0};
-  int token =
-      mirelo::SHNotificationCenter::addObserver(mirelo::kSHN_AsynchLoadComplete, [&] { ++completions; });
+
+  ioskit::NotificationCenter::defaultCenter().addObserver(
+      this, mirelo::kSHN_AsynchLoadComplete, engine_.get(),
+      [&](const ioskit::Notification&) { ++completions; });
   engine_->loadBuffersAsynchronously(requests);
   engine_->waitForAsynchronousLoads();
-  mirelo::SHNotificationCenter::removeObserver(token);
+  ioskit::NotificationCenter::defaultCenter().removeObserver(this);
   EXPECT_EQ(completions, 1);
   EXPECT_FLOAT_EQ(engine_->asynchLoadProgress(), 1.0f);
   for (int id : {10, 11, 12}) EXPECT_TRUE(engine_->validateBufferId(id)) << id;
