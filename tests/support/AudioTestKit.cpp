@@ -1,6 +1,5 @@
 #include "tests/support/AudioTestKit.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
