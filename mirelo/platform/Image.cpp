@@ -25,7 +25,9 @@ namespace {
 std::mutex gSupportMutex;
 TextureFormatSupport gSupport;
 
-bool sideIsAcceptable(int64_t side) { return side > 0 && side <= Image::kMaxSide; }
+bool sideIsAcceptable(int64_t side) {
+  return side > 0 && side <= Image::kMaxSide;
+}
 
 bool startsWith(const unsigned char* bytes, size_t length, const char* magic, size_t magicLength,
                 size_t at = 0) {
@@ -38,7 +40,9 @@ bool gPvrImagesHavePremultipliedAlpha = false;
 
 Image::Image() = default;
 
-Image::~Image() { releasePixels(); }
+Image::~Image() {
+  releasePixels();
+}
 
 void Image::releasePixels() {
   if (levelsOwnBlocks_) {
@@ -69,7 +73,9 @@ TextureFormatSupport Image::getTextureFormatSupport() {
   return gSupport;
 }
 
-bool Image::isCompressed() const { return isCompressedPixelFormat(renderPixelFormat_); }
+bool Image::isCompressed() const {
+  return isCompressedPixelFormat(renderPixelFormat_);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Entry points
@@ -118,7 +124,8 @@ bool Image::initWithImageData(const unsigned char* bytes, int64_t length) {
   if (bytes == nullptr || length < 1) return false;
   unsigned char* unwrapped = nullptr;
   size_t unwrappedLength = 0;
-  const UnwrapResult unwrap = unwrapImageData(bytes, static_cast<size_t>(length), &unwrapped, &unwrappedLength);
+  const UnwrapResult unwrap =
+      unwrapImageData(bytes, static_cast<size_t>(length), &unwrapped, &unwrappedLength);
   if (unwrap == UnwrapResult::FAILED) {
     logMessage("Image: the compressed container does not unpack");
     return false;
@@ -265,7 +272,8 @@ struct PngDecoding {
     image->width_ = static_cast<int32_t>(width);
     image->height_ = static_cast<int32_t>(height);
     image->pixelDataLength_ = static_cast<int64_t>(rowBytes) * height;
-    image->pixelData_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(image->pixelDataLength_)));
+    image->pixelData_ =
+        static_cast<unsigned char*>(std::malloc(static_cast<size_t>(image->pixelDataLength_)));
     io->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (image->pixelData_ == nullptr || io->rows == nullptr) return false;
     for (png_uint_32 y = 0; y < height; ++y) io->rows[y] = image->pixelData_ + rowBytes * y;
@@ -337,7 +345,8 @@ struct JpegDecoding {
     image->premultipliedAlpha_ = false;
     const size_t rowBytes = static_cast<size_t>(info->output_width) * info->output_components;
     image->pixelDataLength_ = static_cast<int64_t>(rowBytes) * info->output_height;
-    image->pixelData_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(image->pixelDataLength_)));
+    image->pixelData_ =
+        static_cast<unsigned char*>(std::malloc(static_cast<size_t>(image->pixelDataLength_)));
     if (image->pixelData_ == nullptr) return false;
     while (info->output_scanline < info->output_height) {
       JSAMPROW row = image->pixelData_ + rowBytes * info->output_scanline;
@@ -384,7 +393,9 @@ tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t count) {
   return count;
 }
 
-tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) {
+  return 0;
+}
 
 toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
   auto* stream = static_cast<TiffStream*>(handle);
@@ -403,11 +414,19 @@ toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
   return target;
 }
 
-int tiffClose(thandle_t) { return 0; }
-toff_t tiffSize(thandle_t handle) { return static_cast<TiffStream*>(handle)->size; }
-int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+int tiffClose(thandle_t) {
+  return 0;
+}
+toff_t tiffSize(thandle_t handle) {
+  return static_cast<TiffStream*>(handle)->size;
+}
+int tiffMap(thandle_t, void**, toff_t*) {
+  return 0;
+}
 void tiffUnmap(thandle_t, void*, toff_t) {}
-int tiffSilence(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiffSilence(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;
+}
 
 }  // namespace
 
@@ -437,8 +456,9 @@ bool Image::initWithTiffData(const unsigned char* bytes, size_t length) {
     const size_t pixels = static_cast<size_t>(width) * height;
     auto* raster = static_cast<uint32_t*>(_TIFFmalloc(static_cast<tmsize_t>(pixels * 4)));
     if (raster != nullptr) {
-      // The raster is filled only on success; its content is never used otherwise.
-      if (TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0) == 1) {
+      // Stop at the first damaged strip or tile: a picture with holes in it is a failed load, not a
+      // success. The raster is used only when the whole read succeeded.
+      if (TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1) == 1) {
         pixelData_ = static_cast<unsigned char*>(std::malloc(pixels * 4));
         if (pixelData_ != nullptr) {
           std::memcpy(pixelData_, raster, pixels * 4);

@@ -21,14 +21,22 @@ constexpr size_t kDdsHeaderSize = 128;
 constexpr size_t kKtxHeaderSize = 64;
 
 uint32_t readLe32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-uint64_t readLe64(const unsigned char* p) { return readLe32(p) | (static_cast<uint64_t>(readLe32(p + 4)) << 32); }
+uint64_t readLe64(const unsigned char* p) {
+  return readLe32(p) | (static_cast<uint64_t>(readLe32(p + 4)) << 32);
+}
 
-bool sideIsAcceptable(uint32_t side) { return side > 0 && side <= static_cast<uint32_t>(Image::kMaxSide); }
-bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
-uint32_t halve(uint32_t v) { return std::max(v / 2, 1u); }
+bool sideIsAcceptable(uint32_t side) {
+  return side > 0 && side <= static_cast<uint32_t>(Image::kMaxSide);
+}
+bool isPowerOfTwo(uint32_t v) {
+  return v != 0 && (v & (v - 1)) == 0;
+}
+uint32_t halve(uint32_t v) {
+  return std::max(v / 2, 1u);
+}
 
 constexpr uint64_t pvr3Uncompressed(const char* channels, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
   uint64_t value = 0;
@@ -72,7 +80,9 @@ bool isPvrtc(PixelFormat format) {
   return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A || format == PixelFormat::PVRTC4 ||
          format == PixelFormat::PVRTC4A;
 }
-bool isTwoBpp(PixelFormat format) { return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A; }
+bool isTwoBpp(PixelFormat format) {
+  return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A;
+}
 
 // What the device can take for a format read from a file.
 PixelFormat deviceFormatFor(PixelFormat format, const TextureFormatSupport& support) {
@@ -85,9 +95,9 @@ PixelFormat deviceFormatFor(PixelFormat format, const TextureFormatSupport& supp
 struct PvrLevelRule {
   uint32_t blockWidth = 1;
   uint32_t blockHeight = 1;
-  int32_t bits = 0;           // bits per pixel of the stored data
-  bool decodePvrtc = false;   // decode to RGBA
-  bool decodeEtc = false;     // decode to RGB
+  int32_t bits = 0;          // bits per pixel of the stored data
+  bool decodePvrtc = false;  // decode to RGBA
+  bool decodeEtc = false;    // decode to RGB
 };
 
 PvrLevelRule pvrLevelRule(PixelFormat fileFormat, PixelFormat deviceFormat) {
@@ -402,8 +412,9 @@ bool Image::initWithS3TCData(const unsigned char* bytes, size_t length) {
     if (pixelData_ == nullptr) return failContainer("DDS", "out of memory");
     std::memcpy(pixelData_, data, available);
     pixelDataLength_ = static_cast<int64_t>(available);
-    renderPixelFormat_ = kind == 1 ? PixelFormat::S3TC_DXT1 : kind == 3 ? PixelFormat::S3TC_DXT3
-                                                                        : PixelFormat::S3TC_DXT5;
+    renderPixelFormat_ = kind == 1   ? PixelFormat::S3TC_DXT1
+                         : kind == 3 ? PixelFormat::S3TC_DXT3
+                                     : PixelFormat::S3TC_DXT5;
     for (int32_t i = 0; i < count; ++i) {
       levels_[i] = {pixelData_ + layout[i].offset, static_cast<int32_t>(layout[i].size)};
     }
@@ -417,7 +428,8 @@ bool Image::initWithS3TCData(const unsigned char* bytes, size_t length) {
     size_t place = 0;
     for (int32_t i = 0; i < count; ++i) {
       const size_t size = static_cast<size_t>(layout[i].w) * layout[i].h * 4;
-      decodeS3tcImage(data + layout[i].offset, layout[i].size, pixelData_ + place, layout[i].w, layout[i].h, kind);
+      decodeS3tcImage(data + layout[i].offset, layout[i].size, pixelData_ + place, layout[i].w, layout[i].h,
+                      kind);
       levels_[i] = {pixelData_ + place, static_cast<int32_t>(size)};
       place += size;
     }
@@ -491,7 +503,8 @@ bool Image::initWithATITCData(const unsigned char* bytes, size_t length) {
     size_t place = 0;
     for (int32_t i = 0; i < count; ++i) {
       const size_t size = static_cast<size_t>(layout[i].w) * layout[i].h * 4;
-      decodeAtcImage(data + layout[i].offset, layout[i].size, pixelData_ + place, layout[i].w, layout[i].h, kind);
+      decodeAtcImage(data + layout[i].offset, layout[i].size, pixelData_ + place, layout[i].w, layout[i].h,
+                     kind);
       levels_[i] = {pixelData_ + place, static_cast<int32_t>(size)};
       place += size;
     }

@@ -6,26 +6,40 @@
 namespace mirelo {
 namespace {
 
-uint16_t readBe16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint16_t readLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t readLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+uint16_t readBe16(const uint8_t* p) {
+  return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
-uint64_t readLe64(const uint8_t* p) { return readLe32(p) | (static_cast<uint64_t>(readLe32(p + 4)) << 32); }
+uint16_t readLe16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t readLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint64_t readLe64(const uint8_t* p) {
+  return readLe32(p) | (static_cast<uint64_t>(readLe32(p + 4)) << 32);
+}
 
-bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool isPowerOfTwo(uint32_t v) {
+  return v != 0 && (v & (v - 1)) == 0;
+}
 
-uint32_t blocksOf(uint32_t pixels) { return (pixels + 3) / 4; }
+uint32_t blocksOf(uint32_t pixels) {
+  return (pixels + 3) / 4;
+}
 
 // ---- ETC1 ----
 
-constexpr int kEtcModifiers[8][4] = {{2, 8, -2, -8},        {5, 17, -5, -17},     {9, 29, -9, -29},
-                                     {13, 42, -13, -42},    {18, 60, -18, -60},   {24, 80, -24, -80},
-                                     {33, 106, -33, -106},  {47, 183, -47, -183}};
+constexpr int kEtcModifiers[8][4] = {{2, 8, -2, -8},       {5, 17, -5, -17},    {9, 29, -9, -29},
+                                     {13, 42, -13, -42},   {18, 60, -18, -60},  {24, 80, -24, -80},
+                                     {33, 106, -33, -106}, {47, 183, -47, -183}};
 
-int expand5(int v) { return (v << 3) | (v >> 2); }
-uint8_t clampByte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+int expand5(int v) {
+  return (v << 3) | (v >> 2);
+}
+uint8_t clampByte(int v) {
+  return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
 // Decodes one 8-byte block into rgb[y][x][channel].
 void decodeEtc1Block(const uint8_t* block, uint8_t rgb[4][4][3]) {
@@ -67,7 +81,9 @@ struct Rgba {
   int r = 0, g = 0, b = 0, a = 0;
 };
 
-int thirds(int twice, int once) { return ((2 * twice + once) * 21) >> 6; }
+int thirds(int twice, int once) {
+  return ((2 * twice + once) * 21) >> 6;
+}
 
 Rgba widen565(uint16_t c) {
   const int r5 = (c >> 11) & 31;
@@ -159,7 +175,9 @@ void storeBlock(const Rgba pixels[16], uint8_t* output, uint32_t width, uint32_t
   }
 }
 
-size_t blockBytesOf(int kind) { return kind == 1 ? 8 : (kind == 3 || kind == 5) ? 16 : 0; }
+size_t blockBytesOf(int kind) {
+  return kind == 1 ? 8 : (kind == 3 || kind == 5) ? 16 : 0;
+}
 
 template <typename DecodeBlock>
 void walkBlocks(const uint8_t* blocks, size_t length, uint8_t* output, uint32_t width, uint32_t height,
@@ -377,8 +395,12 @@ bool isPkmHeader(const uint8_t* bytes, size_t length) {
          encodedHeight - height < 4;
 }
 
-uint16_t pkmWidth(const uint8_t* bytes) { return readBe16(bytes + 12); }
-uint16_t pkmHeight(const uint8_t* bytes) { return readBe16(bytes + 14); }
+uint16_t pkmWidth(const uint8_t* bytes) {
+  return readBe16(bytes + 12);
+}
+uint16_t pkmHeight(const uint8_t* bytes) {
+  return readBe16(bytes + 14);
+}
 
 size_t etc1DataSize(uint32_t width, uint32_t height) {
   return static_cast<size_t>(blocksOf(width)) * blocksOf(height) * 8;
@@ -388,7 +410,9 @@ size_t s3tcDataSize(uint32_t width, uint32_t height, int kind) {
   return static_cast<size_t>(blocksOf(width)) * blocksOf(height) * blockBytesOf(kind);
 }
 
-size_t atcDataSize(uint32_t width, uint32_t height, int kind) { return s3tcDataSize(width, height, kind); }
+size_t atcDataSize(uint32_t width, uint32_t height, int kind) {
+  return s3tcDataSize(width, height, kind);
+}
 
 size_t pvrtcDataSize(uint32_t width, uint32_t height, bool twoBitsPerPixel) {
   if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return 0;

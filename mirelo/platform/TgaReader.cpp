@@ -11,7 +11,9 @@ constexpr size_t kHeaderSize = 18;
 // The same cap on each side as every other image reader, checked before any allocation.
 constexpr int kMaxSide = 16384;
 
-int16_t readLe16(const unsigned char* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+int16_t readLe16(const unsigned char* p) {
+  return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
 
 // Puts one file pixel into the output in the layout the image keeps.
 void storePixel(const unsigned char* in, unsigned char* out, int bytesPerPixel, bool alphaBitMeaningful) {
@@ -72,7 +74,8 @@ TgaImage* loadTgaImage(const unsigned char* bytes, size_t length) {
   if (image->imageType != 2 && image->imageType != 3 && image->imageType != 10) {
     return finish(image, TGA_ERROR_UNSUPPORTED);
   }
-  if (image->width <= 0 || image->height <= 0 || image->width > kMaxSide || image->height > kMaxSide) return finish(image, TGA_ERROR_UNSUPPORTED);
+  if (image->width <= 0 || image->height <= 0 || image->width > kMaxSide || image->height > kMaxSide)
+    return finish(image, TGA_ERROR_UNSUPPORTED);
   const int depth = image->pixelDepth;
   if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return finish(image, TGA_ERROR_UNSUPPORTED);
   const int bytesPerPixel = depth / 8;
@@ -97,7 +100,8 @@ TgaImage* loadTgaImage(const unsigned char* bytes, size_t length) {
   if (image->imageType != 10) {
     if (available < total) return finish(image, TGA_ERROR_READING_FILE);
     for (size_t i = 0; i < pixelCount; ++i) {
-      storePixel(in + i * bytesPerPixel, image->pixels + i * bytesPerPixel, bytesPerPixel, alphaBitMeaningful);
+      storePixel(in + i * bytesPerPixel, image->pixels + i * bytesPerPixel, bytesPerPixel,
+                 alphaBitMeaningful);
     }
   } else {
     size_t done = 0;
@@ -109,7 +113,8 @@ TgaImage* loadTgaImage(const unsigned char* bytes, size_t length) {
       // A run may not spill past the last pixel.
       if (run > pixelCount - done) run = pixelCount - done;
       if (packet & 0x80) {
-        if (available - pos < static_cast<size_t>(bytesPerPixel)) return finish(image, TGA_ERROR_READING_FILE);
+        if (available - pos < static_cast<size_t>(bytesPerPixel))
+          return finish(image, TGA_ERROR_READING_FILE);
         for (size_t i = 0; i < run; ++i) {
           storePixel(in + pos, image->pixels + (done + i) * bytesPerPixel, bytesPerPixel, alphaBitMeaningful);
         }
