@@ -142,7 +142,9 @@ void decodeAtcColours(const uint8_t* block, bool opaque, Rgba out[16]) {
   const uint16_t c1 = readLe16(block + 2);
   const uint32_t indices = readLe32(block + 4);
   const int alpha = opaque ? 255 : 0;
-  const Rgba k0{(c0 & 31) << 3, (((c0 >> 4) & 63) << 2) | ((c0 >> 8) & 3), ((c0 >> 10) & 31) << 3, alpha};
+  // C0's green is its five bits 5-9 widened like a 6-bit value with a zero low bit; bit 4 belongs to the
+  // first channel and must not leak into green.
+  const Rgba k0{(c0 & 31) << 3, (((c0 >> 5) & 31) << 3) | ((c0 >> 8) & 3), ((c0 >> 10) & 31) << 3, alpha};
   const Rgba k1{(c1 & 31) << 3, (((c1 >> 5) & 63) << 2) | ((c1 >> 9) & 3), ((c1 >> 11) & 31) << 3, alpha};
   Rgba palette[4];
   if ((c0 & 0x8000) == 0) {

@@ -243,6 +243,14 @@ TEST(Atc, RgbBlocksInBothModes) {
   }
 }
 
+TEST(Atc, TheFirstChannelOfC0DoesNotLeakIntoGreen) {
+  // C0 = 0x001F sets all five bits of the first channel (bit 4 among them) and nothing else.
+  const Bytes block = dxt1Block(0x001F, 0x001F, 0);
+  Bytes out(4 * 4 * 4, 0);
+  ASSERT_TRUE(decodeAtcImage(block.data(), block.size(), out.data(), 4, 4, 1));
+  EXPECT_EQ(rgbaAt(out, 4, 0, 0), (Rgba{248, 0, 0, 255}));
+}
+
 TEST(Atc, QuarterSubtractionDoesNotWrapBelowZero) {
   // C0 black with the mode flag, C1 white: C0 - C1 / 4 would be negative in every channel.
   const Bytes block = dxt1Block(0x8000, 0xFFFF, 0x1 << 0);
