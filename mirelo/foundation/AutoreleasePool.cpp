@@ -21,7 +21,9 @@ AutoreleasePool::~AutoreleasePool() {
   gPoolStack->pop();
 }
 
-void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+  objects_.push_back(object);
+}
 
 void AutoreleasePool::clear() {
   std::vector<Ref*> releasing;
@@ -47,7 +49,9 @@ void AutoreleasePoolStack::destroyInstance() {
   gPoolStack = nullptr;
 }
 
-AutoreleasePoolStack::AutoreleasePoolStack() { pools_.reserve(10); }
+AutoreleasePoolStack::AutoreleasePoolStack() {
+  pools_.reserve(10);
+}
 
 AutoreleasePoolStack::~AutoreleasePoolStack() {
   // Each pool's destructor clears it and pops it off the top.
@@ -55,7 +59,8 @@ AutoreleasePoolStack::~AutoreleasePoolStack() {
 }
 
 bool AutoreleasePoolStack::isObjectInPools(const Ref* object) const {
-  return std::any_of(pools_.begin(), pools_.end(), [object](const AutoreleasePool* p) { return p->contains(object); });
+  return std::any_of(pools_.begin(), pools_.end(),
+                     [object](const AutoreleasePool* p) { return p->contains(object); });
 }
 
 }  // namespace mirelo

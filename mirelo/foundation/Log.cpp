@@ -10,7 +10,9 @@ constexpr int kMaxLogLength = 16 * 1024;
 LogForwarder gForwarder = nullptr;
 }  // namespace
 
-void setLogForwarder(LogForwarder forwarder) { gForwarder = forwarder; }
+void setLogForwarder(LogForwarder forwarder) {
+  gForwarder = forwarder;
+}
 
 void logMessageV(const char* format, va_list args) {
   char buf[kMaxLogLength];

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/ScriptEngineRegistry.h"
 
 namespace mirelo {
 
@@ -13,7 +14,11 @@ unsigned int gObjectIdCounter = 0;
 
 Ref::Ref() : objectId_(++gObjectIdCounter) {}
 
-Ref::~Ref() = default;
+Ref::~Ref() {
+  // A script binding may hold a script object for this one: tell it the object is going away.
+  ScriptEngine* engine = ScriptEngineRegistry::installedEngine();
+  if (engine && (scriptHandlerId_ != 0 || engine->scriptKind() == 2)) engine->dropObject(this);
+}
 
 void Ref::retain() {
   assert(referenceCount_ > 0 && "retain of a released object");

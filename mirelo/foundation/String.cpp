@@ -55,11 +55,13 @@ __String* __String::createWithFormat(const char* format, ...) {
 }
 
 bool __String::initWithFormat(const char* format, ...) {
-  string_.clear();
+  // Format into a separate string first: the arguments may point into this object's own text.
+  std::string formatted;
   va_list args;
   va_start(args, format);
-  const bool ok = formatInto(string_, format, args);
+  const bool ok = formatInto(formatted, format, args);
   va_end(args);
+  string_.swap(formatted);
   return ok;
 }
 

@@ -123,7 +123,8 @@ TEST(Vector, CopiesHoldTheirOwnReferences) {
     EXPECT_EQ(p->getReferenceCount(), 2u);
     a = b;  // both hold p: assignment must not drop it on the way
     EXPECT_EQ(p->getReferenceCount(), 2u);
-    a = a;
+    Vector<Probe*>& self = a;
+    a = self;
     EXPECT_EQ(p->getReferenceCount(), 2u);
     Vector<Probe*> c(std::move(a));
     EXPECT_EQ(p->getReferenceCount(), 2u);

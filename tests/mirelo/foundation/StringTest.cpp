@@ -60,6 +60,8 @@ TEST(String, FormatsPrintfStyleAndCutsAtTheBufferLimit) {
   __String s("previous text");
   EXPECT_TRUE(s.initWithFormat("$%d", 250));
   EXPECT_STREQ(s.getCString(), "$250");
+  EXPECT_TRUE(s.initWithFormat("%s and %s", s.getCString(), s.getCString()));  // reads its own text
+  EXPECT_STREQ(s.getCString(), "$250 and $250");
   EXPECT_TRUE(s.initWithFormat("%s", longText.c_str()));
   EXPECT_EQ(s.length(), kMaxFormattedStringLength - 1);
 

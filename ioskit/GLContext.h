@@ -1,0 +1,64 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <optional>
+
+#include "ioskit/gl/GLExtensions.h"
+
+namespace ioskit {
+
+class FramePresenter;
+class GLLayer;
+
+// An OpenGL ES 2.0 rendering context on EGL (surfaceless on Mesa in headless mode, the window's in sdl
+// mode). The engine draws into a framebuffer of its own; renderbufferStorageFromLayer gives that
+// framebuffer's colour renderbuffer storage of the layer's pixel size, and presentRenderbuffer shows it:
+// in the window (a textured quad, every GL state it touches restored) or, headless, as the captured frame.
+class GLContext {
+ public:
+  enum class API { ES1 = 1, ES2 = 2, ES3 = 3 };
+
+  // Null (logged) for any API but ES2, when the backend cannot start or the driver refuses.
+  // shareWith (or null) shares textures, buffers and programs with the new context.
+  static std::unique_ptr<GLContext> create(API api, GLContext* shareWith = nullptr);
+  ~GLContext();
+  GLContext(const GLContext&) = delete;
+  GLContext& operator=(const GLContext&) = delete;
+
+  // Makes a context (or none) current on this thread; false (logged) when the driver refuses.
+  static bool setCurrent(GLContext* context);
+  static GLContext* current();
+
+  API api() const { return API::ES2; }
+
+  // Allocates storage for the renderbuffer bound to target (GL_RENDERBUFFER) at the layer's pixel size,
+  // in its drawable's colour format (RGB565 or RGBA8). This context must be current. False (logged) for
+  // no bound renderbuffer, an empty or oversized layer, or a GL error.
+  bool renderbufferStorageFromLayer(GLenum target, GLLayer* layer);
+  // Shows the bound renderbuffer, which must be the one given storage from a layer. False (logged)
+  // otherwise. The GL state the engine sees afterwards is the one it had.
+  bool presentRenderbuffer(GLenum target);
+  unsigned long presentedFrames() const { return presentedFrames_; }
+
+  const gl::GLExtensions& extensions();
+
+  // For the backends.
+  void* nativeHandle() const { return native_; }
+  FramePresenter* presenter() const { return presenter_.get(); }
+
+ private:
+  GLContext() = default;
+
+  void* native_ = nullptr;
+  std::unique_ptr<FramePresenter> presenter_;
+  std::optional<gl::GLExtensions> extensions_;
+  GLuint layerRenderbuffer_ = 0;
+  int layerWidth_ = 0;
+  int layerHeight_ = 0;
+  bool layerHasAlpha_ = true;
+  unsigned long presentedFrames_ = 0;
+};
+
+}  // namespace ioskit

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include "ioskit/gl/GLExtensions.h"
+
+namespace ioskit {
+
+class Bitmap;
+
+// A context's means of showing the engine's colour renderbuffer: a GPU copy into a front texture (the
+// presented frame, kept for capture), and a textured quad that draws that texture into a framebuffer (the
+// window's). Every GL binding, switch and attribute it touches is put back as it was, because the engine's
+// state cache trusts what it set.
+class FramePresenter {
+ public:
+  explicit FramePresenter(const gl::GLExtensions& extensions);
+  ~FramePresenter() = default;
+
+  bool copyToFront(GLuint renderbuffer, int width, int height, bool hasAlpha);
+  // Draws the front texture stretched over the viewport of the given framebuffer.
+  bool drawFront(GLuint framebuffer, int viewportWidth, int viewportHeight);
+  // The front texture as RGBA, top row first.
+  bool readFront(Bitmap& out);
+  // Deletes the GL objects; the owning context must be current.
+  void releaseGL();
+
+  int frontWidth() const { return frontWidth_; }
+  int frontHeight() const { return frontHeight_; }
+
+ private:
+  bool ensureProgram();
+
+  PFNGLBINDVERTEXARRAYOESPROC bindVertexArray_ = nullptr;
+  GLuint copyFramebuffer_ = 0;
+  GLuint readFramebuffer_ = 0;
+  GLuint frontTexture_ = 0;
+  GLuint program_ = 0;
+  GLuint quadBuffer_ = 0;
+  int frontWidth_ = 0;
+  int frontHeight_ = 0;
+  bool frontHasAlpha_ = true;
+};
+
+}  // namespace ioskit

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "mirelo/foundation/ScriptEngine.h"
+
+namespace mirelo {
+
+// Holds the one installed script engine, if any. With none installed every hook is a null test.
+class ScriptEngineRegistry {
+ public:
+  // The holder, created with no engine on first use.
+  static ScriptEngineRegistry* getInstance();
+  // Deletes the installed engine and the holder.
+  static void destroyInstance();
+  // The installed engine, or null; unlike getInstance this never creates the holder, so it is safe from
+  // destructors that run after destroyInstance.
+  static ScriptEngine* installedEngine();
+
+  ScriptEngine* getScriptEngine() const { return engine_; }
+  // Installs engine, taking ownership; a different engine installed before is deleted.
+  void setScriptEngine(ScriptEngine* engine);
+
+  // When the engine is inside a call from script, clears that state and returns false; otherwise sends a
+  // node event and returns whether the engine's answer was non-zero. False with no engine.
+  bool sendNodeEventOrClearScriptFlag(Ref* node, NodeScriptAction action);
+  // As above, but leaves the engine's in-script state alone.
+  bool sendNodeEventUnlessInScript(Ref* node, NodeScriptAction action);
+  // Sends a node event and returns the engine's answer; 0 with no engine.
+  int sendNodeEvent(Ref* node, NodeScriptAction action);
+
+ private:
+  ScriptEngineRegistry() = default;
+  ~ScriptEngineRegistry();
+  ScriptEngineRegistry(const ScriptEngineRegistry&) = delete;
+  ScriptEngineRegistry& operator=(const ScriptEngineRegistry&) = delete;
+
+  ScriptEngine* engine_ = nullptr;
+};
+
+}  // namespace mirelo

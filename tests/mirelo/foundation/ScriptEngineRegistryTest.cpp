@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mirelo/foundation/ScriptEngineRegistry.h"
+#include "tests/mirelo/foundation/Probe.h"
+
+namespace mirelo {
+namespace {
+
+using testing::Probe;
+
+struct PostedEvent {
+  ScriptEventKind kind;
+  Ref* node;
+  std::int32_t action;
+};
+
+class FakeEngine : public ScriptEngine {
+ public:
+  FakeEngine(int kind, bool* deleted = nullptr) : kind_(kind), deleted_(deleted) {}
+  ~FakeEngine() override {
+    if (deleted_) *deleted_ = true;
+  }
+  int scriptKind() const override { return kind_; }
+  void dropObject(Ref* object) override { dropped.push_back(object); }
+  void dropHandler(int) override {}
+  int postEvent(ScriptEvent* event) override {
+    auto* data = static_cast<NodeScriptEventData*>(event->data);
+    posted.push_back({event->kind, data ? data->node : nullptr, data ? *data->action : -1});
+    return answer;
+  }
+  void setInScriptCall(bool value) override { inScriptCall = value; }
+  bool isInScriptCall() const override { return inScriptCall; }
+
+  std::vector<Ref*> dropped;
+  std::vector<PostedEvent> posted;
+  bool inScriptCall = false;
+  int answer = 1;
+
+ private:
+  int kind_;
+  bool* deleted_;
+};
+
+class ScriptEngineRegistryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ScriptEngineRegistry::destroyInstance(); }
+  FakeEngine* install(int kind, bool* deleted = nullptr) {
+    auto* engine = new FakeEngine(kind, deleted);
+    ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
+    return engine;
+  }
+};
+
+TEST_F(ScriptEngineRegistryTest, WithNoEngineTheHooksDoNothing) {
+  ScriptEngineRegistry::destroyInstance();
+  EXPECT_EQ(ScriptEngineRegistry::installedEngine(), nullptr);
+  (new Probe(nullptr))->release();  // a deletion does not create the holder
+  EXPECT_EQ(ScriptEngineRegistry::installedEngine(), nullptr);
+
+  ScriptEngineRegistry* registry = ScriptEngineRegistry::getInstance();
+  EXPECT_EQ(registry, ScriptEngineRegistry::getInstance());
+  EXPECT_EQ(registry->getScriptEngine(), nullptr);
+  Probe node(nullptr);
+  EXPECT_FALSE(registry->sendNodeEventOrClearScriptFlag(&node, NodeScriptAction::Enter));
+  EXPECT_FALSE(registry->sendNodeEventUnlessInScript(&node, NodeScriptAction::Enter));
+  EXPECT_EQ(registry->sendNodeEvent(&node, NodeScriptAction::Exit), 0);
+}
+
+TEST_F(ScriptEngineRegistryTest, NodeEventsRespectTheInScriptState) {
+  enum Hook { OrClear, Unless, Always };
+  const struct {
+    const char* name;
+    Hook hook;
+    bool inScript;
+    int answer;
+    int result;
+    bool posted;
+    bool inScriptAfter;
+  } cases[] = {
+      {"or-clear, in script", OrClear, true, 1, 0, false, false},
+      {"or-clear, answered", OrClear, false, 5, 1, true, false},
+      {"or-clear, answered 0", OrClear, false, 0, 0, true, false},
+      {"unless, in script", Unless, true, 1, 0, false, true},
+      {"unless, answered", Unless, false, 1, 1, true, false},
+      {"always, in script", Always, true, 7, 7, true, true},
+  };
+  Probe node(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEngine* engine = install(1);
+    engine->inScriptCall = c.inScript;
+    engine->answer = c.answer;
+    ScriptEngineRegistry* registry = ScriptEngineRegistry::getInstance();
+    int result = 0;
+    switch (c.hook) {
+      case OrClear:
+        result = registry->sendNodeEventOrClearScriptFlag(&node, NodeScriptAction::ExitTransitionDidStart);
+        break;
+      case Unless:
+        result = registry->sendNodeEventUnlessInScript(&node, NodeScriptAction::ExitTransitionDidStart);
+        break;
+      case Always:
+        result = registry->sendNodeEvent(&node, NodeScriptAction::ExitTransitionDidStart);
+        break;
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(engine->inScriptCall, c.inScriptAfter);
+    ASSERT_EQ(engine->posted.size(), c.posted ? 1u : 0u);
+    if (c.posted) {
+      EXPECT_EQ(engine->posted[0].kind, ScriptEventKind::Node);
+      EXPECT_EQ(engine->posted[0].node, &node);
+      EXPECT_EQ(engine->posted[0].action, 3);
+    }
+  }
+}
+
+TEST_F(ScriptEngineRegistryTest, DeletedObjectsAreDroppedByHandlerIdOrForKindTwo) {
+  FakeEngine* engine = install(1);
+  auto* plain = new Probe(nullptr);
+  plain->release();
+  EXPECT_TRUE(engine->dropped.empty());
+  auto* bound = new Probe(nullptr);
+  bound->scriptHandlerId_ = 12;
+  bound->release();
+  EXPECT_EQ(engine->dropped, std::vector<Ref*>{bound});
+
+  engine = install(2);
+  auto* any = new Probe(nullptr);
+  any->release();
+  EXPECT_EQ(engine->dropped, std::vector<Ref*>{any});
+}
+
+TEST_F(ScriptEngineRegistryTest, DestroyDeletesTheEngineAndLaterHooksFindNone) {
+  bool firstDeleted = false;
+  bool secondDeleted = false;
+  install(2, &firstDeleted);
+  install(2, &secondDeleted);
+  EXPECT_TRUE(firstDeleted);
+  EXPECT_FALSE(secondDeleted);
+  ScriptEngineRegistry::destroyInstance();
+  EXPECT_TRUE(secondDeleted);
+  EXPECT_EQ(ScriptEngineRegistry::installedEngine(), nullptr);
+  (new Probe(nullptr))->release();          // must not reach the deleted engine
+  ScriptEngineRegistry::destroyInstance();  // again: nothing
+  EXPECT_EQ(ScriptEngineRegistry::getInstance()->getScriptEngine(), nullptr);
+}
+
+}  // namespace
+}  // namespace mirelo
