@@ -7,6 +7,7 @@
 #include <map>
 
 #include "mirelo/foundation/Log.h"
+#include "mirelo/foundation/NumberUtils.h"
 #include "mirelo/platform/Image.h"
 #include "mirelo/platform/TextureDecoders.h"
 
@@ -217,7 +218,8 @@ bool Image::initWithPVRv2Data(const unsigned char* bytes, size_t length) {
   premultipliedAlpha_ = gPvrImagesHavePremultipliedAlpha;
 
   if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PVR", "bad size");
-  if (!support.npot && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+  if (!support.npot && (nextPowerOfTwo(static_cast<int32_t>(width)) != static_cast<int32_t>(width) ||
+                        nextPowerOfTwo(static_cast<int32_t>(height)) != static_cast<int32_t>(height))) {
     return failContainer("PVR", "sizes must be powers of two on this device");
   }
   const auto found = kPvr2Formats.find(pixelType);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "mirelo/foundation/Compression.h"
+
 namespace mirelo {
 
 std::string resolveImagePath(const std::string& name) {
@@ -34,10 +36,30 @@ ByteBuffer readImageFile(const std::string& path) {
   return buffer;
 }
 
-UnwrapResult unwrapImageData(const unsigned char* /*bytes*/, size_t /*length*/, unsigned char** out,
+UnwrapResult unwrapImageData(const unsigned char* bytes, size_t length, unsigned char** out,
                              size_t* outLength) {
   *out = nullptr;
   *outLength = 0;
+  if (isMrzBuffer(bytes, length)) {
+    const int32_t inflated = inflateMrzBuffer(bytes, length, out);
+    if (inflated <= 0 || *out == nullptr) {
+      std::free(*out);
+      *out = nullptr;
+      return UnwrapResult::FAILED;
+    }
+    *outLength = static_cast<size_t>(inflated);
+    return UnwrapResult::UNWRAPPED;
+  }
+  if (isGzipBuffer(bytes, length)) {
+    *outLength = inflateMemory(bytes, length, out);
+    if (*outLength == 0 || *out == nullptr) {
+      std::free(*out);
+      *out = nullptr;
+      *outLength = 0;
+      return UnwrapResult::FAILED;
+    }
+    return UnwrapResult::UNWRAPPED;
+  }
   return UnwrapResult::NOT_WRAPPED;
 }
 

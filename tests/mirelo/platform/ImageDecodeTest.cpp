@@ -2,6 +2,7 @@
 // at test time, compared with the pixels that went in or with the library's own reference decoding.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -396,6 +397,66 @@ TEST(RawData, CopiesExactlyTheRgbaPixelsAndChecksTheLength) {
   EXPECT_NE(image->getPixelData(), pixels.data());
   EXPECT_EQ(Bytes(image->getPixelData(), image->getPixelData() + 24), pixels);
   image->release();
+}
+
+// ---- Wrapped data ----
+
+Bytes gzipped(const Bytes& data) {
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&stream, data.size()) + 64);
+  stream.next_in = const_cast<unsigned char*>(data.data());
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+Bytes mrz(const Bytes& data) {
+  uLongf size = compressBound(data.size());
+  Bytes body(size);
+  compress2(body.data(), &size, data.data(), data.size(), 9);
+  body.resize(size);
+  const uint32_t n = static_cast<uint32_t>(data.size());
+  Bytes out = {'M',
+               'R',
+               'Z',
+               '!',
+               0,
+               0,
+               0,
+               2,
+               0,
+               0,
+               0,
+               0,
+               static_cast<unsigned char>(n >> 24),
+               static_cast<unsigned char>(n >> 16),
+               static_cast<unsigned char>(n >> 8),
+               static_cast<unsigned char>(n)};
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+TEST(WrappedData, MrzAndGzipAreUnwrappedBeforeDetection) {
+  const PngCase c = pngCase("", PNG_COLOR_TYPE_RGB, 8, false, false);
+  const Bytes png = testing::encodePng(c.spec);
+  for (const Bytes& file : {mrz(png), gzipped(png)}) {
+    const Decoded d = decode(file);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.fileFormat, ImageFormat::PNG);
+    EXPECT_EQ(d.pixels, c.expected);
+  }
+  // A wrapper that yields nothing fails the load rather than being read as an image of its own.
+  Bytes broken = mrz(png);
+  broken.resize(broken.size() / 2);
+  EXPECT_FALSE(decode(broken).ok);
+  Bytes brokenGzip = gzipped(png);
+  brokenGzip.resize(20);
+  EXPECT_FALSE(decode(brokenGzip).ok);
 }
 
 // ---- Files ----
