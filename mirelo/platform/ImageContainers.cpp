@@ -32,9 +32,6 @@ uint64_t readLe64(const unsigned char* p) {
 bool sideIsAcceptable(uint32_t side) {
   return side > 0 && side <= static_cast<uint32_t>(Image::kMaxSide);
 }
-bool isPowerOfTwo(uint32_t v) {
-  return v != 0 && (v & (v - 1)) == 0;
-}
 uint32_t halve(uint32_t v) {
   return std::max(v / 2, 1u);
 }
@@ -329,6 +326,9 @@ bool Image::initWithETCData(const unsigned char* bytes, size_t length) {
   const uint32_t width = pkmWidth(bytes);
   const uint32_t height = pkmHeight(bytes);
   if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PKM", "bad size");
+  if (length - kPkmHeaderSize < etc1DataSize(width, height)) {
+    return failContainer("PKM", "the blocks are shorter than the image");
+  }
   const size_t size = static_cast<size_t>(width) * 3 * height;
   pixelData_ = static_cast<unsigned char*>(std::malloc(size));
   if (pixelData_ == nullptr) return failContainer("PKM", "out of memory");

@@ -92,11 +92,16 @@ TgaImage* loadTgaImage(const unsigned char* bytes, size_t length) {
 
   const size_t pixelCount = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
   const size_t total = pixelCount * bytesPerPixel;
+  // Refuse before allocating when the file cannot hold the image: raw pixels need all their bytes, and
+  // a run-length packet of 1 + bytesPerPixel bytes covers at most 128 pixels.
+  const size_t available = length - offset;
+  const size_t reachable =
+      image->imageType == 10 ? available / (1 + bytesPerPixel) * 128 : available / bytesPerPixel;
+  if (reachable < pixelCount) return finish(image, TGA_ERROR_READING_FILE);
   image->pixels = static_cast<unsigned char*>(std::calloc(total, 1));
   if (image->pixels == nullptr) return finish(image, TGA_ERROR_MEMORY);
 
   const unsigned char* in = bytes + offset;
-  const size_t available = length - offset;
   if (image->imageType != 10) {
     if (available < total) return finish(image, TGA_ERROR_READING_FILE);
     for (size_t i = 0; i < pixelCount; ++i) {
