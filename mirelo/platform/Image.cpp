@@ -1,5 +1,10 @@
 #include "mirelo/platform/Image.h"
 
+// libjpeg's headers use FILE and size_t without including their own headers.
+#include <cstddef>
+#include <cstdio>
+
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -318,6 +323,7 @@ struct JpegDecoding {
   struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
+    bool dataEndedEarly;
   };
 
   static void errorExit(j_common_ptr info) {
@@ -325,6 +331,12 @@ struct JpegDecoding {
     std::longjmp(errors->jump, 1);
   }
   static void outputMessage(j_common_ptr /*info*/) {}
+  // libjpeg fills the rows of a truncated file with gray and only warns; a picture with its lower part
+  // missing is a failed load here.
+  static void emitMessage(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && errors->base.msg_code == JWRN_JPEG_EOF) errors->dataEndedEarly = true;
+  }
 
   static bool decode(jpeg_decompress_struct* info, ErrorManager* errors, const unsigned char* bytes,
                      size_t length, Image* image) {
@@ -351,6 +363,7 @@ struct JpegDecoding {
     while (info->output_scanline < info->output_height) {
       JSAMPROW row = image->pixelData_ + rowBytes * info->output_scanline;
       jpeg_read_scanlines(info, &row, 1);
+      if (errors->dataEndedEarly) return false;
     }
     return true;
   }
@@ -365,6 +378,8 @@ bool Image::initWithJpgData(const unsigned char* bytes, size_t length) {
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = &JpegDecoding::errorExit;
   errors.base.output_message = &JpegDecoding::outputMessage;
+  errors.base.emit_message = &JpegDecoding::emitMessage;
+  errors.dataEndedEarly = false;
   const bool ok = JpegDecoding::decode(&info, &errors, bytes, length, this);
   jpeg_destroy_decompress(&info);
   if (!ok) {

@@ -258,8 +258,12 @@ TEST(JpegDecoding, BrokenDataFailsWithoutAMessageFromTheLibrary) {
   const Bytes source = testing::testPattern(16, 16, 3);
   const Bytes file = testing::encodeJpeg(source, 16, 16, 3, false);
   const Bytes headerOnly(file.begin(), file.begin() + 20);
+  // Cut inside the scan data of a larger picture: libjpeg would fill the missing rows with gray.
+  const Bytes large = testing::encodeJpeg(testing::testPattern(96, 96, 3), 96, 96, 3, false);
+  const Bytes truncated(large.begin(), large.end() - static_cast<long>(large.size() / 4));
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(decode(headerOnly).ok);
+  EXPECT_FALSE(decode(truncated).ok);
   EXPECT_FALSE(decode(Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00}).ok);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
