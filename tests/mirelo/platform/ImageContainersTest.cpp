@@ -1,6 +1,7 @@
 // The texture containers: PVR 2 and 3, PKM, DDS and KTX, kept compressed or decoded by device support.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -460,6 +461,13 @@ TEST_F(ContainerTest, KtxRefusesUnknownFormatsAndDataPastTheEnd) {
       {"level short", ktx(0x8C93, 4, 4, 1, {}, {Bytes(15, 0)})},
       {"second level missing", ktx(0x87EE, 8, 8, 2, {}, {Bytes(64, 0)})},
       {"header only", Bytes(63, 0xAB)},
+      {"seventeen levels", ktx(0x8C92, 16384, 1, 17, {}, {Bytes(8 * 4096, 0)})},
+      {"big-endian",
+       [&] {
+         Bytes b = ktx(0x8C92, 4, 4, 1, {}, {Bytes(8, 0)});
+         std::reverse(b.begin() + 12, b.begin() + 16);
+         return b;
+       }()},
   };
   for (const auto& [name, file] : bad) EXPECT_FALSE(loads(file)) << name;
 }
