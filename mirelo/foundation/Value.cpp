@@ -3,12 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <locale>
 #include <sstream>
 #include <utility>
+
+#include "mirelo/foundation/NumberUtils.h"
 
 namespace mirelo {
 
@@ -42,15 +43,6 @@ int parseInt(const std::string& text) {
   if (n > INT_MAX) return INT_MAX;
   if (n < INT_MIN) return INT_MIN;
   return static_cast<int>(n);
-}
-
-// A number read from text with at most seven digits after the decimal point; the text is cut to 255
-// characters first. Out-of-range magnitudes read as infinities, never as undefined behaviour.
-double parseDouble(const std::string& text) {
-  std::string copy = text.substr(0, 255);
-  const std::size_t dot = copy.find('.');
-  if (dot != std::string::npos && dot + 8 <= 255 && dot + 8 < copy.size()) copy.resize(dot + 8);
-  return std::strtod(copy.c_str(), nullptr);
 }
 
 template <class T>
@@ -255,7 +247,7 @@ float Value::asFloat() const {
     case ValueType::Double:
       return narrowToFloat(payload_.doubleVal);
     case ValueType::String:
-      return narrowToFloat(parseDouble(*payload_.strVal));
+      return narrowToFloat(stringToDouble(payload_.strVal->c_str()));
     default:
       return static_cast<float>(asDouble());
   }
@@ -274,7 +266,7 @@ double Value::asDouble() const {
     case ValueType::Boolean:
       return payload_.boolVal ? 1.0 : 0.0;
     case ValueType::String:
-      return parseDouble(*payload_.strVal);
+      return stringToDouble(payload_.strVal->c_str());
     default:
       return 0.0;
   }

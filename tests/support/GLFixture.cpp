@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ioskit/backend/Backend.h"
+#include "mirelo/render/GLStateCache.h"
 
 namespace mirelo::test {
 namespace {
@@ -148,6 +149,10 @@ void GLFixture::resetState() {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glHint(GL_GENERATE_MIPMAP_HINT, GL_DONT_CARE);
+  // The engine's state cache must not believe in bindings this reset just undid. invalidate keeps the
+  // active unit, so tell the cache that unit 0 is active (GL's is, after the loop above).
+  GLStateCache::invalidate();
+  GLStateCache::bindTextureUnit(0, 0);
 }
 
 void GLFixture::deleteTarget() {

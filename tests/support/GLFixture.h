@@ -13,7 +13,8 @@
 //
 // Each test gets the suite's ES 2.0 context on EGL's surfaceless platform (Mesa llvmpipe; the version is
 // forced to 2.0 with MESA_GLES_VERSION_OVERRIDE, so ES 3 calls cannot slip in), made current and reset to
-// GL's initial state (bindings, switches, blend, depth, stencil, pixel store, vertex attributes), and an
+// GL's initial state (bindings, switches, blend, depth, stencil, pixel store, vertex attributes; the engine's
+// GLStateCache is invalidated to match, with unit 0 active), and an
 // offscreen framebuffer (RGBA8 colour, 24-bit depth with 8-bit stencil) bound with the viewport and scissor
 // box covering it. The context is made once per process (a new one costs about 0.2 s under the sanitizers):
 // objects a test leaves behind stay, state does not. A test that needs a context of its own creates one

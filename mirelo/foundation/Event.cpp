@@ -1,0 +1,7 @@
+#include "mirelo/foundation/Event.h"
+
+namespace mirelo {
+
+Event::~Event() = default;
+
+}  // namespace mirelo

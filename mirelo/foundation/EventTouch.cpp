@@ -1,0 +1,9 @@
+#include "mirelo/foundation/EventTouch.h"
+
+namespace mirelo {
+
+EventTouch::EventTouch() : Event(EventKind::Touch) {
+  touches_.reserve(kMaxTouches);
+}
+
+}  // namespace mirelo

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the GL layer (state cache, programs) reads from the configuration and the director.
+//
+// The GL layer sits below both services, so it reaches them through this one table of plain function
+// pointers rather than by including them. The defaults answer as those services do before they are set
+// up: no vertex-array objects, one light of each kind, identity matrices, no frames drawn, a 1/60 s
+// interval. Configuration and the director install their own answers when they start (see the hook notes
+// below); tests install theirs through ScopedRenderHooks.
+
+#include <cstdint>
+
+#include "mirelo/foundation/Mat4.h"
+
+namespace mirelo {
+
+struct RenderHooks {
+  // Configuration: whether vertex-array objects may be used (Configuration::supportsShareableVAO).
+  bool (*supportsShareableVAO)() = [] { return false; };
+  // Configuration: the light counts the built-in lit shaders are compiled for.
+  int (*maxDirLightsInShader)() = [] { return 1; };
+  int (*maxPointLightsInShader)() = [] { return 1; };
+  int (*maxSpotLightsInShader)() = [] { return 1; };
+
+  // Director: the current projection matrix and the top of the model-view stack.
+  Mat4 (*projectionMatrix)() = [] { return Mat4(); };
+  Mat4 (*modelViewMatrix)() = [] { return Mat4(); };
+  // Director: frames drawn so far and the animation interval in seconds (the built-in time uniforms).
+  uint32_t (*totalFrames)() = [] { return uint32_t{0}; };
+  double (*animationInterval)() = [] { return 1.0 / 60.0; };
+  // Director: put the matrix stacks back to their initial state (GLStateCache::invalidate).
+  void (*resetMatrixStacks)() = [] {};
+};
+
+RenderHooks& renderHooks();
+
+class ScopedRenderHooks {
+ public:
+  explicit ScopedRenderHooks(const RenderHooks& hooks) : saved_(renderHooks()) { renderHooks() = hooks; }
+  ~ScopedRenderHooks() { renderHooks() = saved_; }
+  ScopedRenderHooks(const ScopedRenderHooks&) = delete;
+  ScopedRenderHooks& operator=(const ScopedRenderHooks&) = delete;
+
+ private:
+  RenderHooks saved_;
+};
+
+}  // namespace mirelo

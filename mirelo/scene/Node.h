@@ -1,0 +1,406 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "mirelo/foundation/AffineTransform.h"
+#include "mirelo/foundation/ColorRGB.h"
+#include "mirelo/foundation/Mat4.h"
+#include "mirelo/foundation/Quaternion.h"
+#include "mirelo/foundation/Rect.h"
+#include "mirelo/foundation/Ref.h"
+#include "mirelo/foundation/Size.h"
+#include "mirelo/foundation/Vec2.h"
+#include "mirelo/foundation/Vec3.h"
+#include "mirelo/foundation/Vector.h"
+
+namespace mirelo {
+
+class Action;
+class ActionManager;
+class Camera;
+class Component;
+class ComponentContainer;
+class Director;
+class EventDispatcher;
+class GLProgram;
+class GLProgramState;
+class Renderer;
+class Scene;
+class Scheduler;
+
+// A member function of a Ref taking the elapsed seconds (the same alias the scheduler declares).
+using ScheduleSelector = void (Ref::*)(float);
+
+// Bits of the flags handed from parent to child during a visit.
+enum NodeVisitFlags : uint32_t {
+  // An ancestor's transform changed: the model-view must be recomputed.
+  FLAGS_TRANSFORM_DIRTY = 1u << 0,
+  // An ancestor's content size changed.
+  FLAGS_CONTENT_SIZE_DIRTY = 1u << 1,
+  // Drawn as 3D: render commands take their depth from the visiting camera.
+  FLAGS_RENDER_AS_3D = 1u << 3,
+  FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY,
+};
+
+// The base of everything in the scene graph. A node has a transform relative to its parent, an
+// ordered list of retained children (local Z, then order of arrival), a tag and a name, a colour and
+// an opacity, and is the target through which timers, actions and event listeners are attached.
+//
+// Nodes are built as the base of a subclass whose static create calls the virtual init.
+class Node : public Ref {
+ public:
+  // --- description ---
+  virtual std::string getDescription() const;
+
+  // --- Z order ---
+  virtual void setLocalZOrder(int32_t localZOrder);
+  virtual void setZOrder(int32_t localZOrder) { setLocalZOrder(localZOrder); }
+  virtual void storeLocalZOrder(int32_t localZOrder) { localZOrder_ = localZOrder; }
+  virtual int32_t getLocalZOrder() const { return localZOrder_; }
+  virtual int32_t getZOrder() const { return getLocalZOrder(); }
+  virtual void setGlobalZOrder(float globalZOrder);
+  virtual float getGlobalZOrder() const { return globalZOrder_; }
+
+  // --- scale ---
+  virtual void setScaleX(float scaleX);
+  virtual float getScaleX() const { return scaleX_; }
+  virtual void setScaleY(float scaleY);
+  virtual float getScaleY() const { return scaleY_; }
+  virtual void setScaleZ(float scaleZ);
+  virtual float getScaleZ() const { return scaleZ_; }
+  virtual void setScale(float scale);
+  // Scale X, whatever Y is.
+  virtual float getScale() const { return scaleX_; }
+  virtual void setScale(float scaleX, float scaleY);
+
+  // --- position ---
+  virtual void setPosition(const Vec2& position);
+  virtual void setNormalizedPosition(const Vec2& position);
+  virtual const Vec2& getPosition() const { return position_; }
+  virtual const Vec2& getNormalizedPosition() const { return normalizedPosition_; }
+  virtual void setPosition(float x, float y);
+  virtual void getPosition(float* x, float* y) const;
+  virtual void setPositionX(float x);
+  virtual float getPositionX() const { return position_.x; }
+  virtual void setPositionY(float y);
+  virtual float getPositionY() const { return position_.y; }
+  virtual void setPosition3D(const Vec3& position);
+  virtual Vec3 getPosition3D() const { return Vec3(position_.x, position_.y, positionZ_); }
+  virtual void setPositionZ(float positionZ);
+  virtual void setZCoordinate(float positionZ) { setPositionZ(positionZ); }
+  virtual float getPositionZ() const { return positionZ_; }
+  virtual float getZCoordinate() const { return getPositionZ(); }
+
+  // --- skew ---
+  virtual void setSkewX(float skewX);
+  virtual float getSkewX() const { return skewX_; }
+  virtual void setSkewY(float skewY);
+  virtual float getSkewY() const { return skewY_; }
+
+  // --- anchor and size ---
+  virtual void setAnchorPoint(const Vec2& anchorPoint);
+  virtual const Vec2& getAnchorPoint() const { return anchorPoint_; }
+  virtual const Vec2& getAnchorPointInPoints() const { return anchorPointInPoints_; }
+  virtual void setContentSize(const Size& contentSize);
+  virtual const Size& getContentSize() const { return contentSize_; }
+
+  // --- visibility ---
+  virtual void setVisible(bool visible);
+  virtual bool isVisible() const { return visible_; }
+
+  // --- rotation (degrees, clockwise for positive angles) ---
+  virtual void setRotation(float rotation);
+  virtual float getRotation() const { return rotationZ_X_; }
+  virtual void setRotation3D(const Vec3& rotation);
+  virtual Vec3 getRotation3D() const { return Vec3(rotationX_, rotationY_, rotationZ_X_); }
+  virtual void setRotationQuat(const Quaternion& quat);
+  virtual Quaternion getRotationQuat() const { return rotationQuat_; }
+  virtual void setRotationSkewX(float rotationX);
+  virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
+  virtual float getRotationSkewX() const { return rotationZ_X_; }
+  virtual float getRotationX() const { return getRotationSkewX(); }
+  virtual void setRotationSkewY(float rotationY);
+  virtual void setRotationY(float rotationY) { setRotationSkewY(rotationY); }
+  virtual float getRotationSkewY() const { return rotationZ_Y_; }
+  virtual float getRotationY() const { return getRotationSkewY(); }
+
+  virtual void setIgnoreAnchorPointForPosition(bool ignore);
+  virtual bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
+
+  // --- children ---
+  // Each refuses, with a log line, a null child, a child that already has a parent, this node and
+  // any of its ancestors: any of those would corrupt the tree.
+  virtual void addChild(Node* child);
+  virtual void addChild(Node* child, int32_t localZOrder);
+  virtual void addChild(Node* child, int32_t localZOrder, int32_t tag);
+  virtual void addChild(Node* child, int32_t localZOrder, const std::string& name);
+
+  virtual Node* getChildByTag(int32_t tag) const;
+  virtual Node* getChildByName(const std::string& name) const;
+  // Calls callback on every node whose name matches the pattern ("//" searches the whole subtree,
+  // "/" separates levels, "/.." names the parent); stops when the callback returns true. A pattern
+  // that is not a valid regular expression matches nothing.
+  virtual void enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const;
+  virtual Vector<Node*>& getChildren() { return children_; }
+  virtual const Vector<Node*>& getChildren() const { return children_; }
+  virtual std::size_t getChildrenCount() const { return children_.size(); }
+
+  virtual void setParent(Node* parent);
+  virtual Node* getParent() { return parent_; }
+  virtual const Node* getParent() const { return parent_; }
+
+  virtual void removeFromParent();
+  virtual void removeFromParentAndCleanup(bool cleanup);
+  virtual void removeChild(Node* child, bool cleanup = true);
+  virtual void removeChildByTag(int32_t tag, bool cleanup = true);
+  virtual void removeChildByName(const std::string& name, bool cleanup = true);
+  virtual void removeAllChildren();
+  virtual void removeAllChildrenWithCleanup(bool cleanup);
+  virtual void reorderChild(Node* child, int32_t localZOrder);
+  virtual void sortAllChildren();
+
+  // --- tag, name, user data ---
+  virtual int32_t getTag() const { return tag_; }
+  virtual void setTag(int32_t tag) { tag_ = tag; }
+  virtual std::string getName() const { return name_; }
+  virtual void setName(const std::string& name);
+  virtual void* getUserData() { return userData_; }
+  virtual const void* getUserData() const { return userData_; }
+  virtual void setUserData(void* userData) { userData_ = userData; }
+  virtual Ref* getUserObject() { return userObject_; }
+  virtual const Ref* getUserObject() const { return userObject_; }
+  virtual void setUserObject(Ref* userObject);
+
+  // --- GL program ---
+  virtual void setGLProgram(GLProgram* program);
+  virtual void setGLProgramState(GLProgramState* programState);
+
+  // --- life cycle ---
+  virtual bool isRunning() const { return running_; }
+  virtual void onEnter();
+  virtual void onEnterTransitionFinished();
+  virtual void onExit();
+  virtual void onExitTransitionStart();
+  virtual void cleanup();
+
+  // --- drawing ---
+  virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+  virtual void draw();
+  virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+  virtual void visit();
+
+  virtual Scene* getScene() const;
+  virtual Rect getBoundingBox() const;
+  virtual Rect boundingBox() const { return getBoundingBox(); }
+
+  // --- services ---
+  virtual void setEventDispatcher(EventDispatcher* dispatcher);
+  virtual EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+  virtual void setActionManager(ActionManager* actionManager);
+  virtual ActionManager* getActionManager() { return actionManager_; }
+  virtual const ActionManager* getActionManager() const { return actionManager_; }
+  virtual Action* runAction(Action* action);
+  virtual void setScheduler(Scheduler* scheduler);
+  virtual Scheduler* getScheduler() { return scheduler_; }
+  virtual const Scheduler* getScheduler() const { return scheduler_; }
+
+  virtual void resume();
+  virtual void pause();
+  virtual void update(float delta);
+  virtual void updateTransform();
+
+  // --- transforms ---
+  virtual const Mat4& getNodeToParentTransform() const;
+  virtual AffineTransform getNodeToParentAffineTransform() const;
+  virtual void setNodeToParentTransform(const Mat4& transform);
+  virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
+  virtual const Mat4& getParentToNodeTransform() const;
+  virtual AffineTransform getParentToNodeAffineTransform() const;
+  virtual AffineTransform parentToNodeTransform() const { return getParentToNodeAffineTransform(); }
+  virtual Mat4 getNodeToWorldTransform() const;
+  virtual AffineTransform getNodeToWorldAffineTransform() const;
+  virtual AffineTransform nodeToWorldTransform() const { return getNodeToWorldAffineTransform(); }
+  virtual Mat4 getWorldToNodeTransform() const;
+  virtual AffineTransform getWorldToNodeAffineTransform() const;
+  virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+
+  // --- components ---
+  virtual bool addComponent(Component* component);
+  virtual bool removeComponent(const std::string& name);
+  virtual bool removeComponent(Component* component);
+  virtual void removeAllComponents();
+
+  // --- colour and opacity ---
+  virtual uint8_t getOpacity() const { return realOpacity_; }
+  virtual uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
+  virtual void setOpacity(uint8_t opacity);
+  virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+  virtual bool isCascadeOpacityEnabled() const { return cascadeOpacityEnabled_; }
+  virtual void setCascadeOpacityEnabled(bool enabled);
+  virtual const ColorRGB& getColor() const { return realColor_; }
+  virtual const ColorRGB& getDisplayedColor() const { return displayedColor_; }
+  virtual void setColor(const ColorRGB& color);
+  virtual void updateDisplayedColor(const ColorRGB& parentColor);
+  virtual bool isCascadeColorEnabled() const { return cascadeColorEnabled_; }
+  virtual void setCascadeColorEnabled(bool enabled);
+  virtual void setOpacityModifyRGB(bool /*value*/) {}
+  virtual bool isOpacityModifyRGB() const { return false; }
+
+  virtual void setCameraMask(uint16_t mask, bool applyChildren = true);
+
+  virtual bool init() { return true; }
+
+  virtual void updateCascadeOpacity();
+  virtual void disableCascadeOpacity();
+  virtual void updateCascadeColor();
+  virtual void disableCascadeColor();
+  // Drawing subclasses refresh their vertex colours here.
+  virtual void updateColor() {}
+
+  // --- non-virtual operations ---
+  void stopAllActions();
+  void stopActionByTag(int32_t tag);
+
+  void schedule(ScheduleSelector selector);
+  void schedule(ScheduleSelector selector, float interval);
+  void unschedule(ScheduleSelector selector);
+  // Per-frame call of this node's update, at priority 0.
+  void scheduleUpdate();
+  void unscheduleUpdate();
+
+  Component* getComponent(const std::string& name) const;
+
+  GLProgramState* getGLProgramState() const { return glProgramState_; }
+  GLProgram* getGLProgram() const;
+
+  const Mat4& getModelViewTransform() const { return modelViewTransform_; }
+  void setAdditionalTransform(const Mat4* additionalTransform);
+
+  Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+  Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+
+  uint16_t getCameraMask() const { return cameraMask_; }
+  bool isVisibleByVisitingCamera() const;
+
+  int32_t getOrderOfArrival() const { return orderOfArrival_; }
+  void setOrderOfArrival(int32_t orderOfArrival) { orderOfArrival_ = orderOfArrival; }
+
+  bool isTransitionFinished() const { return transitionFinished_; }
+
+  void setOnEnterCallback(std::function<void()> callback) { onEnterCallback_ = std::move(callback); }
+  void setOnExitCallback(std::function<void()> callback) { onExitCallback_ = std::move(callback); }
+  void setOnEnterTransitionFinishedCallback(std::function<void()> callback) {
+    onEnterTransitionFinishedCallback_ = std::move(callback);
+  }
+  void setOnExitTransitionStartCallback(std::function<void()> callback) {
+    onExitTransitionStartCallback_ = std::move(callback);
+  }
+
+  // Sibling order: local Z (through getLocalZOrder), then order of arrival.
+  static bool childOrderLess(const Node* a, const Node* b);
+
+  // The camera being rendered by Scene::render, or null.
+  static Camera* getVisitingCamera() { return visitingCamera_; }
+  static void setVisitingCamera(Camera* camera) { visitingCamera_ = camera; }
+
+  // Hands out the next order of arrival.
+  static int32_t nextOrderOfArrival() { return globalOrderOfArrival_++; }
+
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+ protected:
+  Node();
+  ~Node() override;
+
+  // Inserts without the checks of addChild; setTag chooses whether tag or name is applied.
+  void insertChild(Node* child, int32_t localZOrder, int32_t tag, const std::string& name, bool setTag);
+  void detachChild(Node* child, std::size_t index, bool cleanup);
+  // Whether child may be added to this node; logs the reason when not.
+  bool canAddChild(const Node* child, const char* caller) const;
+
+  uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+  Mat4 transform(const Mat4& parentTransform);
+  void updateRotationQuat();
+  void updateRotation3D();
+  void markTransformDirty() {
+    transformDirty_ = true;
+    inverseDirty_ = true;
+    transformUpdated_ = true;
+  }
+
+  bool enumerateChildrenRecursive(const Node* node, const std::string& name,
+                                  const std::function<bool(Node*)>& callback) const;
+  bool enumerateChildrenAtLevel(const Node* node, const std::string& name,
+                                const std::function<bool(Node*)>& callback) const;
+
+  float rotationX_ = 0;
+  float rotationY_ = 0;
+  float rotationZ_X_ = 0;
+  float rotationZ_Y_ = 0;
+  Quaternion rotationQuat_;
+  float scaleX_ = 1;
+  float scaleY_ = 1;
+  float scaleZ_ = 1;
+  Vec2 position_;
+  float positionZ_ = 0;
+  Vec2 normalizedPosition_;
+  bool usingNormalizedPosition_ = false;
+  bool normalizedPositionDirty_ = false;
+  float skewX_ = 0;
+  float skewY_ = 0;
+  Vec2 anchorPointInPoints_;
+  Vec2 anchorPoint_;
+  Size contentSize_;
+  bool contentSizeDirty_ = true;
+  Mat4 modelViewTransform_;
+  mutable Mat4 transform_;
+  mutable bool transformDirty_ = true;
+  mutable Mat4 inverse_;
+  mutable bool inverseDirty_ = true;
+  Mat4 additionalTransform_;
+  bool useAdditionalTransform_ = false;
+  bool transformUpdated_ = true;
+  int32_t localZOrder_ = 0;
+  float globalZOrder_ = 0;
+  Vector<Node*> children_;
+  Node* parent_ = nullptr;
+  Director* director_ = nullptr;
+  int32_t tag_ = -1;
+  std::string name_;
+  std::size_t hashOfName_ = 0;
+  void* userData_ = nullptr;
+  Ref* userObject_ = nullptr;
+  GLProgramState* glProgramState_ = nullptr;
+  int32_t orderOfArrival_ = 0;
+  Scheduler* scheduler_ = nullptr;
+  ActionManager* actionManager_ = nullptr;
+  EventDispatcher* eventDispatcher_ = nullptr;
+  bool running_ = false;
+  bool visible_ = true;
+  bool ignoreAnchorPointForPosition_ = false;
+  bool reorderChildDirty_ = false;
+  bool transitionFinished_ = false;
+  int32_t updateScriptHandler_ = 0;
+  int32_t scriptType_ = 0;
+  ComponentContainer* componentContainer_ = nullptr;
+  uint8_t displayedOpacity_ = 255;
+  uint8_t realOpacity_ = 255;
+  ColorRGB displayedColor_ = ColorRGB::WHITE;
+  ColorRGB realColor_ = ColorRGB::WHITE;
+  bool cascadeColorEnabled_ = false;
+  bool cascadeOpacityEnabled_ = false;
+  uint16_t cameraMask_ = 1;
+  std::function<void()> onEnterCallback_;
+  std::function<void()> onExitCallback_;
+  std::function<void()> onEnterTransitionFinishedCallback_;
+  std::function<void()> onExitTransitionStartCallback_;
+
+  static int32_t globalOrderOfArrival_;
+  static Camera* visitingCamera_;
+};
+
+}  // namespace mirelo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mirelo/scene/Node.h"
+
+namespace mirelo {
+
+class Camera;
+class EventCustom;
+class EventListenerCustom;
+
+// The root of a displayed tree. A scene owns a default camera, kept as one of its children and
+// re-initialised whenever the director's projection changes, and renders its tree once for every
+// visible camera registered with it.
+class Scene : public Node {
+ public:
+  static Scene* create();
+
+  std::string getDescription() const override;
+  void addChild(Node* child, int32_t localZOrder, int32_t tag) override;
+  void addChild(Node* child, int32_t localZOrder, const std::string& name) override;
+  using Node::addChild;
+  // Removes every child but the default camera.
+  void removeAllChildren() override;
+  bool init() override;
+
+  // Draws the tree once per visible camera, each pass a complete render.
+  void render(Renderer* renderer);
+
+  // The cameras registered with this scene (those entered), sorted by depth at the next render.
+  const std::vector<Camera*>& getCameras() const { return cameras_; }
+  // The default camera. The scene holds its own reference, so the camera stays valid (and follows
+  // projection changes) even after it has been removed from the child list.
+  Camera* getDefaultCamera() const { return defaultCamera_; }
+
+  void markCameraOrderDirty() { cameraOrderDirty_ = true; }
+
+ protected:
+  friend class Camera;
+
+  Scene();
+  ~Scene() override;
+
+  void onProjectionChanged(EventCustom* event);
+
+  std::vector<Camera*> cameras_;
+  Camera* defaultCamera_ = nullptr;
+  bool cameraOrderDirty_ = true;
+  EventListenerCustom* projectionListener_ = nullptr;
+};
+
+}  // namespace mirelo
