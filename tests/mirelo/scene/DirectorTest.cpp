@@ -279,7 +279,8 @@ TEST_F(DirectorTest, ConvertToGLFlipsYInBothProjections) {
   Vec2 corner = director_->convertToGL(Vec2(0, 0));
   EXPECT_NEAR(centre.x, 568, 0.05);
   EXPECT_NEAR(centre.y, 320, 0.05);
-  // Single precision through a perspective inverse: within a pixel.
+  // The eye stands at height / 1.1566, a little nearer than a 60-degree view of the whole window
+  // needs, so the window is seen 0.16% larger: corners land within a pixel.
   EXPECT_NEAR(corner.x, 0, 1.0);
   EXPECT_NEAR(corner.y, 640, 1.0);
 }
