@@ -144,6 +144,8 @@ TEST_F(SceneRenderTest, RemovingAllChildrenKeepsTheCameraOnlyWhenAsked) {
   director->setProjection(Director::Projection::_3D);
   EXPECT_FLOAT_EQ(scene->getDefaultCamera()->getPosition3D().x, 32);
   scene->release();
+  // The destroyed scene's listener went with it: a later change reaches nothing freed.
+  director->setProjection(Director::Projection::_2D);
 }
 
 TEST_F(SceneRenderTest, HalfBlackOverWhiteIsGrey) {
