@@ -480,9 +480,11 @@ TEST(ImageFiles, LoadsFromAPathAndRemembersIt) {
   image->release();
   std::remove(path);
 
+  // A resource name that does not resolve fails quietly with an empty path.
   Image* missing = new Image();
-  EXPECT_FALSE(missing->initWithImageFile("/tmp/mirelo-no-such-image.png"));
+  EXPECT_FALSE(missing->initWithImageFile("no-such-image-anywhere.png"));
   EXPECT_EQ(missing->getSourcePath(), "");
+  EXPECT_FALSE(missing->initWithImageFile("/tmp/mirelo-no-such-image.png"));
   missing->release();
 }
 
