@@ -21,6 +21,7 @@
 #include "mirelo/platform/ios/AppController.h"
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/platform/ios/MREAGLView.h"
+#include "mirelo/platform/ios/MRES2Renderer.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/LayerColor.h"
