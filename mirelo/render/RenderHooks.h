@@ -16,6 +16,13 @@ namespace mirelo {
 
 class Scheduler;
 
+// What Configuration answers (the texture hooks' defaults).
+int configuredMaxTextureSize();
+bool configuredPVRTC();
+bool configuredETC();
+bool configuredS3TC();
+bool configuredATITC();
+
 struct RenderHooks {
   // Configuration: whether vertex-array objects may be used (Configuration::supportsShareableVAO).
   bool (*supportsShareableVAO)() = [] { return false; };
@@ -24,11 +31,12 @@ struct RenderHooks {
   int (*maxPointLightsInShader)() = [] { return 1; };
   int (*maxSpotLightsInShader)() = [] { return 1; };
   // Configuration: the largest texture side, and which compressed texture families the GL can take.
-  int (*maxTextureSize)() = [] { return 2048; };
-  bool (*supportsPVRTC)() = [] { return false; };
-  bool (*supportsETC)() = [] { return false; };
-  bool (*supportsS3TC)() = [] { return false; };
-  bool (*supportsATITC)() = [] { return false; };
+  // These read the configuration itself (0 and false until it has gathered the GL's capabilities).
+  int (*maxTextureSize)() = configuredMaxTextureSize;
+  bool (*supportsPVRTC)() = configuredPVRTC;
+  bool (*supportsETC)() = configuredETC;
+  bool (*supportsS3TC)() = configuredS3TC;
+  bool (*supportsATITC)() = configuredATITC;
 
   // Director: the current projection matrix and the top of the model-view stack.
   Mat4 (*projectionMatrix)() = [] { return Mat4(); };

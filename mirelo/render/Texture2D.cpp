@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mirelo/foundation/ByteBuffer.h"
 #include "mirelo/foundation/Log.h"
+#include "mirelo/platform/Device.h"
 #include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLProgram.h"
 #include "mirelo/render/GLProgramCache.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderHooks.h"
+#include "mirelo/text/SystemFontDefinition.h"
 
 namespace mirelo {
 namespace {
@@ -387,6 +390,58 @@ void Texture2D::setAliasTexParameters() {
   gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                      hasMipmaps_ ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
   gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+int Texture2D::textAlignmentCode(const SystemFontDefinition& definition) {
+  int vertical = 0;
+  switch (definition.vertAlignment) {
+    case TextVAlignment::Top:
+      vertical = 0x10;
+      break;
+    case TextVAlignment::Center:
+      vertical = 0x30;
+      break;
+    case TextVAlignment::Bottom:
+      vertical = 0x20;
+      break;
+    default:
+      return -1;
+  }
+  const int horizontal = definition.alignment == TextHAlignment::Left     ? 0x1
+                         : definition.alignment == TextHAlignment::Center ? 0x3
+                                                                          : 0x2;
+  return vertical | horizontal;
+}
+
+bool Texture2D::initFromText(const char* text, const SystemFontDefinition& definition) {
+  if (!text || !*text) return false;
+  const int alignment = textAlignmentCode(definition);
+  if (alignment < 0) return false;
+
+  const float scale = renderHooks().contentScaleFactor();
+  SystemFontDefinition scaled = definition;
+  scaled.fontSize = static_cast<int32_t>(static_cast<float>(definition.fontSize) * scale);
+  scaled.dimensions = Size(definition.dimensions.width * scale, definition.dimensions.height * scale);
+  scaled.strokeSize = definition.strokeSize * scale;
+  scaled.shadowEnabled = false;
+
+  int width = 0, height = 0;
+  bool premultiplied = false;
+  ByteBuffer pixels = Device::rasterizeText(text, scaled, alignment, width, height, premultiplied);
+  if (pixels.isNull() || width <= 0 || height <= 0) return false;
+
+  const auto length = static_cast<size_t>(pixels.getSize());
+  unsigned char* converted = pixels.getBytes();
+  size_t convertedLength = length;
+  PixelFormat format = PixelFormat::RGBA8888;
+  if (gDefaultPixelFormat != PixelFormat::AUTO && gDefaultPixelFormat != PixelFormat::RGBA8888) {
+    format = convertDataToFormat(pixels.getBytes(), length, PixelFormat::RGBA8888, gDefaultPixelFormat,
+                                 &converted, &convertedLength);
+  }
+  const bool ok = initFromData(converted, convertedLength, format, width, height, Size());
+  hasPremultipliedAlpha_ = premultiplied;
+  if (converted != pixels.getBytes()) std::free(converted);
+  return ok;
 }
 
 PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, size_t dataLen,

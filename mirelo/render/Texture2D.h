@@ -15,6 +15,7 @@ namespace mirelo {
 
 class GLProgram;
 class Image;
+struct SystemFontDefinition;
 
 // How one engine pixel format reaches GL. Compressed formats have no GL format or type (both 0xFFFFFFFF).
 struct PixelFormatInfo {
@@ -57,6 +58,12 @@ class Texture2D : public Ref {
 
   bool initFromImage(Image* image);
   bool initFromImageWithFormat(Image* image, PixelFormat format);
+
+  // Text drawn by the platform's font rasteriser, scaled to pixels by the content scale factor.
+  bool initFromText(const char* text, const SystemFontDefinition& definition);
+  // The rasteriser's alignment byte: vertical in the high nibble (top 1, centre 3, bottom 2), horizontal
+  // in the low one (left 1, centre 3, right 2); -1 for a vertical alignment it does not know.
+  static int textAlignmentCode(const SystemFontDefinition& definition);
 
   void setAntiAliasTexParameters();
   void setAliasTexParameters();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mirelo/foundation/Log.h"
+#include "mirelo/render/BatchCommand.h"
 #include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderHooks.h"
@@ -26,6 +27,17 @@ void setVertexAttribPointers() {
   gl().vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
                            reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
 }
+
+// Batch commands draw atlases through these; installed before main, as soon as atlases exist in the program.
+[[maybe_unused]] const bool gAtlasHooksInstalled = [] {
+  BatchCommand::AtlasHooks hooks;
+  hooks.textureName = [](TextureAtlas* atlas) -> GLuint {
+    return atlas->getTexture() ? atlas->getTexture()->getName() : 0;
+  };
+  hooks.drawQuads = [](TextureAtlas* atlas) { atlas->drawQuads(); };
+  BatchCommand::setAtlasHooks(hooks);
+  return true;
+}();
 
 }  // namespace
 

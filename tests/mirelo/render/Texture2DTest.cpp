@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "ioskit/Bitmap.h"
 #include "ioskit/gl/GLExtensions.h"
 #include "mirelo/foundation/Log.h"
+#include "mirelo/platform/Device.h"
 #include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLProgramCache.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderHooks.h"
+#include "mirelo/text/SystemFontDefinition.h"
 #include "tests/mirelo/render/TextureDrawing.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/RecordingGL.h"
@@ -235,6 +238,9 @@ TEST_F(Texture2DRecordingTest, MipmappedCompressedUploadHalvesEachLevel) {
 }
 
 TEST_F(Texture2DRecordingTest, RefusesWhatItCannotUpload) {
+  RenderHooks hooks;
+  hooks.supportsPVRTC = hooks.supportsS3TC = [] { return false; };
+  ScopedRenderHooks scope(hooks);
   Bytes data(64);
   MipmapInfo level{data.data(), 64};
   Texture2D texture;
@@ -242,7 +248,7 @@ TEST_F(Texture2DRecordingTest, RefusesWhatItCannotUpload) {
   EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::AUTO, 2, 2));
   EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::NONE, 2, 2));
   EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::RGBA8888, 0, 2));
-  // The default hooks report no compressed family: the data cannot go up as it is.
+  // No compressed family is offered: the data cannot go up as it is.
   EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::PVRTC4, 8, 8));
   EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::S3TC_DXT5, 4, 4));
   // Fewer bytes than 5 x 4 RGBA pixels: GL would read past the block.
@@ -438,6 +444,83 @@ TEST_F(Texture2DGLTest, UpdateRefusesRectanglesOutsideTheTexture) {
   EXPECT_FALSE(texture.updateWithData(data.data(), -1, 0, 1, 1));
   EXPECT_FALSE(texture.updateWithData(data.data(), 0, 0, 0, 1));
   EXPECT_TRUE(texture.updateWithData(data.data(), 0, 0, 4, 4));
+}
+
+class Texture2DTextTest : public Texture2DGLTest {
+ protected:
+  void TearDown() override {
+    Texture2D::setDefaultPixelFormat(PixelFormat::AUTO);
+    Texture2DGLTest::TearDown();
+  }
+  static SystemFontDefinition definition() {
+    SystemFontDefinition font;
+    font.fontName = "Liberation Sans";
+    font.fontSize = 12;
+    font.alignment = TextHAlignment::Left;
+    return font;
+  }
+};
+
+TEST_F(Texture2DTextTest, TextIsUploadedAsTheRasteriserDrewIt) {
+  RenderHooks hooks;
+  hooks.contentScaleFactor = [] { return 2.0f; };
+  ScopedRenderHooks scope(hooks);
+  SystemFontDefinition font = definition();
+  Texture2D texture;
+  texture.setAliasTexParameters();
+  ASSERT_TRUE(texture.initFromText("Hi", font));
+  EXPECT_EQ(texture.getPixelFormat(), PixelFormat::RGBA8888);
+  EXPECT_TRUE(texture.hasPremultipliedAlpha());
+
+  // The same text at the scaled size, top-left aligned, straight from the rasteriser.
+  SystemFontDefinition scaled = font;
+  scaled.fontSize = 24;
+  int width = 0, height = 0;
+  bool premultiplied = false;
+  ByteBuffer pixels = Device::rasterizeText("Hi", scaled, 0x11, width, height, premultiplied);
+  ASSERT_FALSE(pixels.isNull());
+  ASSERT_EQ(texture.getPixelsWide(), width);
+  ASSERT_EQ(texture.getPixelsHigh(), height);
+
+  resizeTarget(width, height);
+  test::drawTextureFullScreen(texture.getName());
+  ioskit::Bitmap expected(width, height);
+  std::memcpy(expected.data(), pixels.getBytes(), static_cast<size_t>(width) * height * 4);
+  expected.flipVertically();  // texture row 0 is drawn at the bottom
+  EXPECT_TRUE(matches(expected, 0));
+}
+
+TEST_F(Texture2DTextTest, TextFollowsTheDefaultPixelFormatAndRefusesBadInput) {
+  Texture2D::setDefaultPixelFormat(PixelFormat::RGBA4444);
+  Texture2D texture;
+  ASSERT_TRUE(texture.initFromText("Hi", definition()));
+  EXPECT_EQ(texture.getPixelFormat(), PixelFormat::RGBA4444);
+  EXPECT_EQ(texture.getBitsPerPixel(), 16u);
+
+  EXPECT_FALSE(texture.initFromText("", definition()));
+  EXPECT_FALSE(texture.initFromText(nullptr, definition()));
+  SystemFontDefinition bad = definition();
+  bad.vertAlignment = static_cast<TextVAlignment>(3);
+  EXPECT_FALSE(texture.initFromText("Hi", bad));
+}
+
+TEST(Texture2DTextAlignment, CodesPackVerticalAboveHorizontal) {
+  struct Case {
+    TextVAlignment v;
+    TextHAlignment h;
+    int code;
+  };
+  for (Case c : {Case{TextVAlignment::Top, TextHAlignment::Left, 0x11},
+                 Case{TextVAlignment::Center, TextHAlignment::Center, 0x33},
+                 Case{TextVAlignment::Bottom, TextHAlignment::Right, 0x22},
+                 Case{TextVAlignment::Top, static_cast<TextHAlignment>(7), 0x12},
+                 Case{static_cast<TextVAlignment>(-1), TextHAlignment::Left, -1}}) {
+    SystemFontDefinition font;
+    font.vertAlignment = c.v;
+    font.alignment = c.h;
+    EXPECT_EQ(Texture2D::textAlignmentCode(font), c.code)
+        << static_cast<int>(c.v) << "/" << static_cast<int>(c.h);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ioskit/gl/GLExtensions.h"
 #include "mirelo/foundation/Log.h"
+#include "mirelo/render/BatchCommand.h"
 #include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLProgramCache.h"
 #include "mirelo/render/GLStateCache.h"
@@ -44,6 +45,8 @@ class TextureAtlasTest : public ::testing::Test {
     recording_.clear();
   }
   void TearDown() override {
+    // A texture made under the recording table created an empty program cache; drop it.
+    GLProgramCache::destroyInstance();
     setLogForwarder(nullptr);
     GLStateCache::invalidate();
   }
@@ -193,6 +196,22 @@ TEST_F(TextureAtlasTest, ARefusedMappingFallsBackToAPlainUpload) {
       recording_.count(RecordingGL::call("glBufferSubData", GL_ARRAY_BUFFER, 0, 2 * 96, atlas.getQuads())),
       1u);
   EXPECT_EQ(recording_.count("glUnmapBufferOES"), 0u);
+}
+
+TEST_F(TextureAtlasTest, BatchCommandsDrawAtlasesWithTheirTexture) {
+  Texture2D* texture = new Texture2D;
+  const unsigned char pixel[4] = {};
+  ASSERT_TRUE(texture->initFromData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size()));
+  TextureAtlas atlas;
+  ASSERT_TRUE(atlas.initFromTexture(texture, 2));
+  texture->release();
+  atlas.updateQuad(quadMarked(1), 0);
+  BatchCommand command;
+  command.init(0, nullptr, BlendFunc{}, &atlas, Mat4(), 0);
+  EXPECT_EQ(command.getTextureID(), texture->getName());
+  recording_.clear();
+  command.execute();
+  EXPECT_EQ(recording_.count("glDrawElements"), 1u);
 }
 
 // ---------- on the GL ----------
