@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "mirelo/foundation/ByteBuffer.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/platform/Device.h"
+#include "mirelo/platform/Image.h"
+#include "mirelo/platform/TextureDecoders.h"
 #include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLProgram.h"
 #include "mirelo/render/GLProgramCache.h"
@@ -173,6 +177,50 @@ int bytesPerPixelOf(PixelFormat format) {
   }
 }
 
+// Decodes one compressed level on the CPU into *out; false when the data does not hold the level or no
+// decoder knows the format. The result is RGBA8888, or RGB888 for ETC.
+bool decodeLevel(PixelFormat format, const MipmapInfo& level, uint32_t w, uint32_t h,
+                 std::vector<uint8_t>* out, PixelFormat* outFormat) {
+  if (!level.address || level.len <= 0) return false;
+  const auto* blocks = level.address;
+  const auto length = static_cast<size_t>(level.len);
+  const size_t pixels = static_cast<size_t>(w) * h;
+  switch (format) {
+    case PixelFormat::ETC:
+      out->assign(pixels * 3, 0);
+      *outFormat = PixelFormat::RGB888;
+      return decodeEtc1Image(blocks, length, out->data(), w, h, 3, w * 3) == 0;
+    case PixelFormat::PVRTC4:
+    case PixelFormat::PVRTC4A:
+    case PixelFormat::PVRTC2:
+    case PixelFormat::PVRTC2A:
+      out->assign(pixels * 4, 0);
+      *outFormat = PixelFormat::RGBA8888;
+      return decodePvrtcImage(blocks, length, w, h, out->data(),
+                              format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A);
+    case PixelFormat::S3TC_DXT1:
+    case PixelFormat::S3TC_DXT3:
+    case PixelFormat::S3TC_DXT5: {
+      const int kind = format == PixelFormat::S3TC_DXT1 ? 1 : format == PixelFormat::S3TC_DXT3 ? 3 : 5;
+      if (length < s3tcDataSize(w, h, kind)) return false;
+      out->assign(pixels * 4, 0);
+      *outFormat = PixelFormat::RGBA8888;
+      return decodeS3tcImage(blocks, length, out->data(), w, h, kind);
+    }
+    case PixelFormat::ATC_RGB:
+    case PixelFormat::ATC_EXPLICIT_ALPHA:
+    case PixelFormat::ATC_INTERPOLATED_ALPHA: {
+      const int kind = format == PixelFormat::ATC_RGB ? 1 : format == PixelFormat::ATC_EXPLICIT_ALPHA ? 3 : 5;
+      if (length < atcDataSize(w, h, kind)) return false;
+      out->assign(pixels * 4, 0);
+      *outFormat = PixelFormat::RGBA8888;
+      return decodeAtcImage(blocks, length, out->data(), w, h, kind);
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 Texture2D::Texture2D() = default;
@@ -254,10 +302,36 @@ bool Texture2D::initFromMipmaps(const MipmapInfo* mipmaps, int levels, PixelForm
   }
   const PixelFormatInfo& info = it->second;
   if (info.compressed && !gpuTakesCompressedFormat(format)) {
-    logMessage("Texture2D: this GL cannot take compressed pixel format %d", static_cast<int>(format));
-    return false;
+    return uploadDecodedLevels(mipmaps, levels, format, pixelsWide, pixelsHigh);
   }
   return uploadLevels(mipmaps, levels, format, info, pixelsWide, pixelsHigh);
+}
+
+bool Texture2D::uploadDecodedLevels(const MipmapInfo* mipmaps, int levels, PixelFormat format, int pixelsWide,
+                                    int pixelsHigh) {
+  // The GL lacks the family: decode every level on the CPU, as the image readers do for such files.
+  if (pixelsWide > kMaxDecodedSide || pixelsHigh > kMaxDecodedSide) {
+    logMessage("Texture2D: %d x %d is too large to decode compressed format %d", pixelsWide, pixelsHigh,
+               static_cast<int>(format));
+    return false;
+  }
+  std::vector<std::vector<uint8_t>> decoded(static_cast<size_t>(levels));
+  std::vector<MipmapInfo> plain(static_cast<size_t>(levels));
+  PixelFormat plainFormat = PixelFormat::NONE;
+  uint32_t w = static_cast<uint32_t>(pixelsWide), h = static_cast<uint32_t>(pixelsHigh);
+  for (int i = 0; i < levels; ++i) {
+    if (!decodeLevel(format, mipmaps[i], w, h, &decoded[i], &plainFormat)) {
+      logMessage("Texture2D: cannot decode level %d of compressed format %d (%u x %u)", i,
+                 static_cast<int>(format), w, h);
+      return false;
+    }
+    plain[i].address = decoded[i].data();
+    plain[i].len = static_cast<int32_t>(decoded[i].size());
+    w = w / 2 > 0 ? w / 2 : 1;
+    h = h / 2 > 0 ? h / 2 : 1;
+  }
+  return uploadLevels(plain.data(), levels, plainFormat, gPixelFormatTable.at(plainFormat), pixelsWide,
+                      pixelsHigh);
 }
 
 bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int levels, PixelFormat format,
@@ -390,6 +464,48 @@ void Texture2D::setAliasTexParameters() {
   gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                      hasMipmaps_ ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
   gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+bool Texture2D::initFromImage(Image* image) {
+  return initFromImageWithFormat(image, gDefaultPixelFormat);
+}
+
+bool Texture2D::initFromImageWithFormat(Image* image, PixelFormat format) {
+  if (!image) return false;
+  const int maxSize = renderHooks().maxTextureSize();
+  if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
+    logMessage("Texture2D: image of %d x %d exceeds the maximum texture size %d", image->getWidth(),
+               image->getHeight(), maxSize);
+    return false;
+  }
+  const PixelFormat renderFormat = image->getRenderPixelFormat();
+  if (format == PixelFormat::AUTO || format == PixelFormat::NONE) format = renderFormat;
+
+  if (image->getLevelCount() > 1) {
+    MipmapInfo levels[Image::kMaxLevels];
+    const int count = image->getLevelCount() < Image::kMaxLevels ? image->getLevelCount() : Image::kMaxLevels;
+    for (int i = 0; i < count; ++i) {
+      levels[i].address = image->getLevels()[i].address;
+      levels[i].len = image->getLevels()[i].length;
+    }
+    return initFromMipmaps(levels, count, renderFormat, image->getWidth(), image->getHeight());
+  }
+  auto info = gPixelFormatTable.find(renderFormat);
+  if (info != gPixelFormatTable.end() && info->second.compressed) {
+    return initFromData(image->getPixelData(), static_cast<size_t>(image->getPixelDataLength()), renderFormat,
+                        image->getWidth(), image->getHeight(), Size());
+  }
+
+  unsigned char* converted = nullptr;
+  size_t convertedLength = 0;
+  const PixelFormat uploaded =
+      convertDataToFormat(image->getPixelData(), static_cast<size_t>(image->getPixelDataLength()),
+                          renderFormat, format, &converted, &convertedLength);
+  const bool ok =
+      initFromData(converted, convertedLength, uploaded, image->getWidth(), image->getHeight(), Size());
+  if (converted != image->getPixelData()) std::free(converted);
+  hasPremultipliedAlpha_ = image->hasPremultipliedAlpha();
+  return ok;
 }
 
 int Texture2D::textAlignmentCode(const SystemFontDefinition& definition) {

@@ -47,7 +47,8 @@ class Texture2D : public Ref {
   virtual std::string getDescription() const;
 
   // Uploads the levels (level i is half the size of level i - 1, at least 1). Uncompressed levels must
-  // hold every pixel of their size. Compressed formats go up as they are when the GL takes their family.
+  // hold every pixel of their size. Compressed formats go up as they are when the GL takes their family,
+  // and are decoded on the CPU (to RGBA8888, ETC to RGB888) when it does not.
   bool initFromMipmaps(const MipmapInfo* mipmaps, int levels, PixelFormat format, int pixelsWide,
                        int pixelsHigh);
   // One level; the content size is that of the pixels (the argument is kept for callers' convenience).
@@ -97,6 +98,10 @@ class Texture2D : public Ref {
                                          PixelFormat format, unsigned char** outData, size_t* outDataLen);
 
  private:
+  // Compressed levels are decoded on the CPU up to this side; larger ones are refused.
+  static constexpr int kMaxDecodedSide = 8192;
+  bool uploadDecodedLevels(const MipmapInfo* mipmaps, int levels, PixelFormat format, int pixelsWide,
+                           int pixelsHigh);
   bool uploadLevels(const MipmapInfo* mipmaps, int levels, PixelFormat format, const PixelFormatInfo& info,
                     int pixelsWide, int pixelsHigh);
 

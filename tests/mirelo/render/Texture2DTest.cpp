@@ -248,9 +248,10 @@ TEST_F(Texture2DRecordingTest, RefusesWhatItCannotUpload) {
   EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::AUTO, 2, 2));
   EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::NONE, 2, 2));
   EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::RGBA8888, 0, 2));
-  // No compressed family is offered: the data cannot go up as it is.
-  EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::PVRTC4, 8, 8));
-  EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::S3TC_DXT5, 4, 4));
+  // No compressed family is offered, so these are decoded on the CPU, but the data is shorter than the
+  // blocks of the size.
+  EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::S3TC_DXT5, 16, 16));
+  EXPECT_FALSE(texture.initFromMipmaps(&level, 1, PixelFormat::PVRTC4, 32, 32));
   // Fewer bytes than 5 x 4 RGBA pixels: GL would read past the block.
   EXPECT_FALSE(texture.initFromData(data.data(), data.size(), PixelFormat::RGBA8888, 5, 4, Size()));
   EXPECT_EQ(recording_.count("glTexImage2D"), 0u);
@@ -393,6 +394,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {{255, 0, 0, 255}, {0, 0, 255, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}},
                    "GL_EXT_texture_compression_dxt1"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Texture2DGLTest, CompressedDataTheGLCannotTakeIsDecodedOnTheCPU) {
+  resizeTarget(2, 2);
+  // The DXT1 block of the format table, with S3TC reported missing (the default hooks).
+  const Bytes block = {0x00, 0xF8, 0x1F, 0x00, 0x44, 0x44, 0x44, 0x44};
+  Texture2D texture;
+  texture.setAliasTexParameters();
+  ASSERT_TRUE(texture.initFromData(block.data(), block.size(), PixelFormat::S3TC_DXT1, 2, 2, Size()));
+  EXPECT_EQ(texture.getPixelFormat(), PixelFormat::RGBA8888);
+  test::drawTextureFullScreen(texture.getName());
+  // The CPU decoder widens 5-bit channels by a plain shift (31 -> 248), the GPU by replication (255).
+  EXPECT_TRUE(pixelNear(0, 0, {255, 0, 0, 255}, 8));
+  EXPECT_TRUE(pixelNear(1, 1, {0, 0, 255, 255}, 8));
+}
 
 TEST_F(Texture2DGLTest, StaleErrorsDoNotFailAnUpload) {
   glBindTexture(0x1234, 0);  // leaves GL_INVALID_ENUM pending
