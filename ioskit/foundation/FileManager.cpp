@@ -1,0 +1,146 @@
+#include "ioskit/foundation/FileManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ioskit/Log.h"
+
+namespace ioskit {
+
+namespace {
+
+bool statPath(const std::string& path, struct stat& st) {
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string parentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FileManager::fileExistsAtPath(const std::string& path) {
+  struct stat st;
+  return statPath(path, st);
+}
+
+bool FileManager::fileExistsAtPath(const std::string& path, bool& isDirectory) {
+  struct stat st;
+  isDirectory = false;
+  if (!statPath(path, st)) return false;
+  isDirectory = S_ISDIR(st.st_mode);
+  return true;
+}
+
+bool FileManager::isRegularFile(const std::string& path) {
+  struct stat st;
+  return statPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool FileManager::isDirectory(const std::string& path) {
+  struct stat st;
+  return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool FileManager::createDirectoryAtPath(const std::string& path) {
+  if (path.empty()) return false;
+  if (isDirectory(path)) return true;
+  // Make each prefix in turn; a component that exists already is fine only when it is a directory.
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string prefix = path.substr(0, pos);
+    if (prefix.empty() || prefix == "/") continue;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+      log("cannot create directory %s: %s", prefix.c_str(), std::strerror(errno));
+      return false;
+    }
+  }
+  if (!isDirectory(path)) {
+    log("cannot create directory %s: something else is in the way", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool FileManager::contentsAtPath(const std::string& path, std::vector<uint8_t>& out, size_t maxSize) {
+  out.clear();
+  if (path.empty()) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      static_cast<uint64_t>(st.st_size) > maxSize) {
+    ::close(fd);
+    return false;
+  }
+  size_t size = static_cast<size_t>(st.st_size);
+  out.resize(size);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, out.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (done != size) {
+    log("short read of %s: %zu of %zu bytes", path.c_str(), done, size);
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool FileManager::writeAtomically(const std::string& path, const void* bytes, size_t size) {
+  if (path.empty() || path.back() == '/') return false;
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    log("cannot write %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok =
+      ::fchmod(fd, 0644) == 0 && writeAll(fd, static_cast<const uint8_t*>(bytes), size) && ::fsync(fd) == 0;
+  int savedErrno = errno;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    log("cannot write %s: %s", path.c_str(), std::strerror(savedErrno));
+    return false;
+  }
+  // The rename itself lives in the directory; flush it so the new name survives a power loss too.
+  int dir = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace ioskit

@@ -1,0 +1,124 @@
+#include "ioskit/foundation/PlistValue.h"
+
+namespace ioskit {
+
+namespace {
+const std::string kEmptyString;
+const PlistValue::Bytes kEmptyBytes;
+const PlistValue::Array kEmptyArray;
+const PlistValue::Dictionary kEmptyDictionary;
+}  // namespace
+
+PlistValue::PlistValue() : value_(Dictionary{}) {}
+PlistValue::PlistValue(Storage storage) : value_(std::move(storage)) {}
+
+PlistValue PlistValue::boolean(bool value) {
+  return PlistValue(Storage(std::in_place_type<bool>, value));
+}
+PlistValue PlistValue::integer(int64_t value) {
+  return PlistValue(Storage(std::in_place_type<int64_t>, value));
+}
+PlistValue PlistValue::real(double value) {
+  return PlistValue(Storage(std::in_place_type<double>, value));
+}
+PlistValue PlistValue::string(std::string value) {
+  return PlistValue(Storage(std::in_place_type<std::string>, std::move(value)));
+}
+PlistValue PlistValue::date(double secondsSinceReferenceDate) {
+  return PlistValue(Storage(std::in_place_type<DateValue>, DateValue{secondsSinceReferenceDate}));
+}
+PlistValue PlistValue::data(Bytes bytes) {
+  return PlistValue(Storage(std::in_place_type<Bytes>, std::move(bytes)));
+}
+PlistValue PlistValue::array(Array items) {
+  return PlistValue(Storage(std::in_place_type<Array>, std::move(items)));
+}
+PlistValue PlistValue::dictionary(Dictionary entries) {
+  PlistValue result;
+  for (auto& [key, value] : entries) result.set(std::move(key), std::move(value));
+  return result;
+}
+
+PlistValue::Kind PlistValue::kind() const {
+  return static_cast<Kind>(value_.index());
+}
+
+bool PlistValue::asBoolean() const {
+  const bool* v = std::get_if<bool>(&value_);
+  return v ? *v : false;
+}
+int64_t PlistValue::asInteger() const {
+  const int64_t* v = std::get_if<int64_t>(&value_);
+  return v ? *v : 0;
+}
+double PlistValue::asReal() const {
+  const double* v = std::get_if<double>(&value_);
+  return v ? *v : 0.0;
+}
+const std::string& PlistValue::asString() const {
+  const std::string* v = std::get_if<std::string>(&value_);
+  return v ? *v : kEmptyString;
+}
+double PlistValue::asDate() const {
+  const DateValue* v = std::get_if<DateValue>(&value_);
+  return v ? v->seconds : 0.0;
+}
+const PlistValue::Bytes& PlistValue::asData() const {
+  const Bytes* v = std::get_if<Bytes>(&value_);
+  return v ? *v : kEmptyBytes;
+}
+const PlistValue::Array& PlistValue::asArray() const {
+  const Array* v = std::get_if<Array>(&value_);
+  return v ? *v : kEmptyArray;
+}
+const PlistValue::Dictionary& PlistValue::asDictionary() const {
+  const Dictionary* v = std::get_if<Dictionary>(&value_);
+  return v ? *v : kEmptyDictionary;
+}
+
+const PlistValue* PlistValue::find(std::string_view key) const {
+  const Dictionary* d = std::get_if<Dictionary>(&value_);
+  if (!d) return nullptr;
+  for (const auto& entry : *d) {
+    if (entry.first == key) return &entry.second;
+  }
+  return nullptr;
+}
+
+PlistValue* PlistValue::find(std::string_view key) {
+  return const_cast<PlistValue*>(static_cast<const PlistValue*>(this)->find(key));
+}
+
+void PlistValue::set(std::string key, PlistValue value) {
+  Dictionary* d = std::get_if<Dictionary>(&value_);
+  if (!d) return;
+  for (auto& entry : *d) {
+    if (entry.first == key) {
+      entry.second = std::move(value);
+      return;
+    }
+  }
+  d->emplace_back(std::move(key), std::move(value));
+}
+
+bool PlistValue::remove(std::string_view key) {
+  Dictionary* d = std::get_if<Dictionary>(&value_);
+  if (!d) return false;
+  for (auto it = d->begin(); it != d->end(); ++it) {
+    if (it->first == key) {
+      d->erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PlistValue::append(PlistValue value) {
+  if (Array* a = std::get_if<Array>(&value_)) a->push_back(std::move(value));
+}
+
+bool PlistValue::operator==(const PlistValue& other) const {
+  return value_ == other.value_;
+}
+
+}  // namespace ioskit

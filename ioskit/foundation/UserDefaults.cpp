@@ -1,0 +1,77 @@
+#include "ioskit/foundation/UserDefaults.h"
+
+#include <utility>
+
+#include "ioskit/Log.h"
+#include "ioskit/foundation/FileManager.h"
+#include "ioskit/foundation/Locale.h"
+#include "ioskit/foundation/PropertyListSerialization.h"
+#include "ioskit/foundation/StandardDirectories.h"
+
+namespace ioskit {
+
+namespace {
+
+std::unique_ptr<UserDefaults>& standardInstance() {
+  static std::unique_ptr<UserDefaults> instance;
+  return instance;
+}
+
+}  // namespace
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+  auto& instance = standardInstance();
+  if (!instance) {
+    instance = std::make_unique<UserDefaults>(StandardDirectories::preferencesDirectory() + "/" + kFileName);
+    PlistValue::Array languages;
+    for (auto& id : Locale::preferredLanguages()) languages.push_back(PlistValue::string(id));
+    PlistValue defaults;
+    defaults.set("AppleLanguages", PlistValue::array(std::move(languages)));
+    instance->registerDefaults(defaults);
+  }
+  return *instance;
+}
+
+void UserDefaults::resetStandardUserDefaults() {
+  standardInstance().reset();
+}
+
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+  if (!FileManager::fileExistsAtPath(path_)) return;
+  std::optional<PlistValue> stored = PropertyListSerialization::readFile(path_);
+  if (stored && stored->isDictionary()) {
+    values_ = std::move(*stored);
+  } else {
+    log("user defaults %s are unreadable; starting from empty settings", path_.c_str());
+  }
+}
+
+std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const {
+  if (const PlistValue* v = values_.find(key)) return *v;
+  if (const PlistValue* v = registered_.find(key)) return *v;
+  return std::nullopt;
+}
+
+void UserDefaults::setObject(const std::string& key, PlistValue value) {
+  values_.set(key, std::move(value));
+  dirty_ = true;
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+  if (values_.remove(key)) dirty_ = true;
+}
+
+void UserDefaults::registerDefaults(const PlistValue& defaults) {
+  for (const auto& [key, value] : defaults.asDictionary()) registered_.set(key, value);
+}
+
+bool UserDefaults::synchronize() {
+  if (!dirty_) return true;
+  size_t slash = path_.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) FileManager::createDirectoryAtPath(path_.substr(0, slash));
+  if (!PropertyListSerialization::writeFile(values_, path_, PlistFormat::Xml, true)) return false;
+  dirty_ = false;
+  return true;
+}
+
+}  // namespace ioskit
