@@ -74,7 +74,9 @@
   X(void, getActiveUniform, glGetActiveUniform, (GLuint program, GLuint index, GLsizei bufSize,          \
       GLsizei* length, GLint* size, GLenum* type, GLchar* name))                                         \
   X(GLint, getAttribLocation, glGetAttribLocation, (GLuint program, const GLchar* name))                 \
+  X(void, getBooleanv, glGetBooleanv, (GLenum pname, GLboolean* data))                                   \
   X(GLenum, getError, glGetError, (void))                                                                \
+  X(void, getFloatv, glGetFloatv, (GLenum pname, GLfloat* data))                                         \
   X(void, getIntegerv, glGetIntegerv, (GLenum pname, GLint* data))                                       \
   X(void, getProgramInfoLog, glGetProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei* length,     \
       GLchar* infoLog))                                                                                  \
@@ -86,6 +88,7 @@
       GLchar* source))                                                                                   \
   X(const GLubyte*, getString, glGetString, (GLenum name))                                               \
   X(GLint, getUniformLocation, glGetUniformLocation, (GLuint program, const GLchar* name))               \
+  X(GLboolean, isEnabled, glIsEnabled, (GLenum cap))                                                     \
   X(void, lineWidth, glLineWidth, (GLfloat width))                                                       \
   X(void, linkProgram, glLinkProgram, (GLuint program))                                                  \
   X(void, pixelStorei, glPixelStorei, (GLenum pname, GLint param))                                       \

@@ -1,0 +1,7 @@
+#include "ioskit/Application.h"
+#include "mirelo/platform/ios/AppController.h"
+
+int main(int argc, char** argv) {
+  mirelo::AppController::registerClass();
+  return ioskit::Application::main(argc, argv, mirelo::AppController::kClassName);
+}

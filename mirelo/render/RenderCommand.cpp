@@ -1,0 +1,19 @@
+#include "mirelo/render/RenderCommand.h"
+
+#include "mirelo/scene/Camera.h"
+
+namespace mirelo {
+
+void RenderCommand::init(float globalOrder, const Mat4& modelViewTransform, uint32_t flags) {
+  globalOrder_ = globalOrder;
+  if (flags & kFlagRenderAs3D) {
+    // Outside a camera pass the depth is left as it was.
+    if (const Camera* camera = Node::getVisitingCamera()) depth_ = camera->viewDepthOf(modelViewTransform);
+    is3D_ = true;
+  } else {
+    is3D_ = false;
+    depth_ = 0.0f;
+  }
+}
+
+}  // namespace mirelo

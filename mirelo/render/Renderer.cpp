@@ -1,0 +1,544 @@
+#include "mirelo/render/Renderer.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "ioskit/gl/GLExtensions.h"
+#include "mirelo/foundation/Log.h"
+#include "mirelo/render/BatchCommand.h"
+#include "mirelo/render/CustomCommand.h"
+#include "mirelo/render/GLFunctions.h"
+#include "mirelo/render/GLStateCache.h"
+#include "mirelo/render/GroupCommand.h"
+#include "mirelo/render/GroupCommandManager.h"
+#include "mirelo/render/MeshCommand.h"
+#include "mirelo/render/PrimitiveCommand.h"
+#include "mirelo/render/QuadCommand.h"
+#include "mirelo/render/RenderHooks.h"
+#include "mirelo/render/TrianglesCommand.h"
+#include "mirelo/scene/Camera.h"
+#include "mirelo/scene/Director.h"
+#include "mirelo/scene/Scene.h"
+
+namespace mirelo {
+
+namespace {
+
+const void* byteOffset(size_t offset) {
+  return reinterpret_cast<const void*>(offset);
+}
+
+// The vertex layout of TexturedVertex on attributes 0 (position), 1 (colour) and 2 (texture coordinates).
+void setVertexPointers() {
+  constexpr GLsizei stride = sizeof(TexturedVertex);
+  gl().vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(TexturedVertex, vertices)));
+  gl().vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                           byteOffset(offsetof(TexturedVertex, colors)));
+  gl().vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(TexturedVertex, texCoords)));
+}
+
+void transformVertices(TexturedVertex* vertices, int count, const Mat4& modelView) {
+  for (int i = 0; i < count; ++i) {
+    Vec3& p = vertices[i].vertices;
+    Vec3 out;
+    modelView.transformVector(p.x, p.y, p.z, 1.0f, &out);
+    p = out;
+  }
+}
+
+}  // namespace
+
+Renderer::Renderer()
+    : verts_(new TexturedVertex[VBO_SIZE]()),
+      indices_(new uint16_t[INDEX_VBO_SIZE]()),
+      quadVerts_(new TexturedVertex[VBO_SIZE]()),
+      quadIndices_(new uint16_t[INDEX_VBO_SIZE]()) {
+  groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
+  commandGroupStack_.push(0);
+  renderGroups_.emplace_back();
+  batchedCommands_.reserve(BATCH_QUADCOMMAND_RESERVED_SIZE);
+}
+
+Renderer::~Renderer() {
+  renderGroups_.clear();
+  if (groupCommandManager_) groupCommandManager_->release();
+  // GL objects exist only once initGLView ran (with a context current).
+  if (glViewAssigned_) {
+    gl().deleteBuffers(2, buffersVBO_);
+    gl().deleteBuffers(2, quadbuffersVBO_);
+    if (useVAO_) {
+      gl().deleteVertexArraysOES(1, &buffersVAO_);
+      gl().deleteVertexArraysOES(1, &quadVAO_);
+      GLStateCache::bindVertexArray(0);
+    }
+  }
+}
+
+void Renderer::initGLView() {
+  for (int q = 0; q < MAX_QUADS; ++q) {
+    uint16_t* index = &quadIndices_[q * 6];
+    const auto base = static_cast<uint16_t>(q * 4);
+    index[0] = base;
+    index[1] = base + 1;
+    index[2] = base + 2;
+    index[3] = base + 3;
+    index[4] = base + 2;
+    index[5] = base + 1;
+  }
+  setupBuffer();
+  glViewAssigned_ = true;
+}
+
+void Renderer::setupBuffer() {
+  useVAO_ = renderHooks().supportsShareableVAO();
+  // Mapping is its own extension: a driver may offer vertex-array objects without it, or the reverse.
+  useMapBuffer_ = ioskit::gl::GLExtensions::current().mapBuffer;
+  if (useVAO_) {
+    setupVBOAndVAO();
+  } else {
+    setupVBO();
+  }
+}
+
+void Renderer::setupVBOAndVAO() {
+  struct Kind {
+    GLuint* vao;
+    GLuint* buffers;
+    const void* vertices;
+    const void* indices;
+  };
+  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, verts_.get(), indices_.get()},
+                         {&quadVAO_, quadbuffersVBO_, quadVerts_.get(), quadIndices_.get()}};
+  for (const Kind& kind : kinds) {
+    gl().genVertexArraysOES(1, kind.vao);
+    GLStateCache::bindVertexArray(*kind.vao);
+    gl().genBuffers(2, kind.buffers);
+    gl().bindBuffer(GL_ARRAY_BUFFER, kind.buffers[0]);
+    gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, kind.vertices, GL_DYNAMIC_DRAW);
+    gl().enableVertexAttribArray(0);
+    gl().enableVertexAttribArray(1);
+    gl().enableVertexAttribArray(2);
+    setVertexPointers();
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kind.buffers[1]);
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, kind.indices, GL_STATIC_DRAW);
+    GLStateCache::bindVertexArray(0);
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+}
+
+void Renderer::setupVBO() {
+  gl().genBuffers(2, buffersVBO_);
+  gl().genBuffers(2, quadbuffersVBO_);
+  mapBuffers();
+}
+
+void Renderer::mapBuffers() {
+  GLStateCache::bindVertexArray(0);
+  gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, verts_.get(), GL_DYNAMIC_DRAW);
+  gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
+  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, quadVerts_.get(), GL_DYNAMIC_DRAW);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, indices_.get(), GL_STATIC_DRAW);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
+  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices_.get(),
+                  GL_STATIC_DRAW);
+  gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::uploadVertices(const void* data, GLsizeiptr bytes) {
+  if (useMapBuffer_) {
+    gl().bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    if (mapped) {
+      std::memcpy(mapped, data, static_cast<size_t>(bytes));
+      // A false result means the store was lost while mapped: fall through and upload by copy.
+      if (gl().unmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE) return;
+    }
+  }
+  gl().bufferData(GL_ARRAY_BUFFER, bytes, data, GL_DYNAMIC_DRAW);
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+  addCommand(command, commandGroupStack_.top());
+}
+
+void Renderer::addCommand(RenderCommand* command, int renderQueue) {
+  if (!command || renderQueue < 0 || static_cast<size_t>(renderQueue) >= renderGroups_.size()) {
+    logMessage("Renderer: command refused (null command or render queue %d out of range)", renderQueue);
+    return;
+  }
+  renderGroups_[static_cast<size_t>(renderQueue)].push(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) {
+  commandGroupStack_.push(renderQueueID);
+}
+
+void Renderer::popGroup() {
+  // The base queue stays: popping it would leave later commands nowhere to go.
+  if (commandGroupStack_.size() > 1) commandGroupStack_.pop();
+}
+
+int Renderer::createRenderQueue() {
+  renderGroups_.emplace_back();
+  return static_cast<int>(renderGroups_.size()) - 1;
+}
+
+void Renderer::render() {
+  if (glViewAssigned_) {
+    for (RenderQueue& queue : renderGroups_) queue.sort();
+    visitRenderQueue(renderGroups_[0]);
+  }
+  clean();
+}
+
+void Renderer::set2DDepthState() {
+  if (isDepthTestFor2D_) {
+    gl().enable(GL_DEPTH_TEST);
+    gl().depthMask(GL_TRUE);
+  } else {
+    gl().disable(GL_DEPTH_TEST);
+    gl().depthMask(GL_FALSE);
+  }
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue) {
+  queue.saveRenderState();
+
+  auto processGroup = [this, &queue](RenderQueue::QueueGroup group) {
+    // The group list is copied: a custom callback may queue into another queue, never into this one, but a
+    // copy keeps the walk safe either way.
+    const std::vector<RenderCommand*> commands = queue.getSubQueue(group);
+    for (RenderCommand* command : commands) processRenderCommand(command);
+    flush();
+  };
+
+  if (!queue.getSubQueue(RenderQueue::GLOBALZ_NEG).empty()) {
+    set2DDepthState();
+    processGroup(RenderQueue::GLOBALZ_NEG);
+  }
+  if (!queue.getSubQueue(RenderQueue::OPAQUE_3D).empty()) {
+    gl().depthMask(GL_TRUE);
+    gl().enable(GL_DEPTH_TEST);
+    processGroup(RenderQueue::OPAQUE_3D);
+  }
+  if (!queue.getSubQueue(RenderQueue::TRANSPARENT_3D).empty()) {
+    gl().enable(GL_DEPTH_TEST);
+    gl().depthMask(GL_FALSE);
+    processGroup(RenderQueue::TRANSPARENT_3D);
+  }
+  if (!queue.getSubQueue(RenderQueue::GLOBALZ_ZERO).empty()) {
+    set2DDepthState();
+    processGroup(RenderQueue::GLOBALZ_ZERO);
+  }
+  if (!queue.getSubQueue(RenderQueue::GLOBALZ_POS).empty()) {
+    processGroup(RenderQueue::GLOBALZ_POS);
+  }
+
+  queue.restoreRenderState();
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+  const RenderCommand::Type type = command->getType();
+  // Anything but a quad may change program, texture or blending behind the batcher's back (a custom
+  // callback, a batch, a group): the next quad must apply its material whatever its id.
+  if (type != RenderCommand::Type::QUAD_COMMAND) lastMaterialID_ = 0;
+
+  switch (type) {
+    case RenderCommand::Type::QUAD_COMMAND: {
+      flush3D();
+      if (filledIndex_ > 0) {
+        drawBatchedTriangles();
+        lastMaterialID_ = 0;
+      }
+      auto* quad = static_cast<QuadCommand*>(command);
+      const int64_t count = quad->getQuadCount();
+      if (count <= 0 || !quad->getQuads()) return;
+      if (count > MAX_QUADS) {
+        logMessage("Renderer: quad command of %lld quads refused (at most %d per command)",
+                   static_cast<long long>(count), MAX_QUADS);
+        return;
+      }
+      if (quad->isSkipBatching() || numberQuads_ + count > MAX_QUADS) drawBatchedQuads();
+      batchQuadCommands_.push_back(quad);
+      fillQuads(quad);
+      if (quad->isSkipBatching()) drawBatchedQuads();
+      break;
+    }
+    case RenderCommand::Type::TRIANGLES_COMMAND: {
+      flush3D();
+      if (numberQuads_ > 0) {
+        drawBatchedQuads();
+        lastMaterialID_ = 0;
+      }
+      auto* triangles = static_cast<TrianglesCommand*>(command);
+      const int vertexCount = triangles->getVertexCount();
+      const int indexCount = triangles->getIndexCount();
+      if (vertexCount <= 0 || indexCount <= 0 || !triangles->getTriangles().verts ||
+          !triangles->getTriangles().indices) {
+        return;
+      }
+      if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
+        logMessage("Renderer: triangles command of %d vertices and %d indices refused (at most %d and %d)",
+                   vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        return;
+      }
+      if (triangles->isSkipBatching() || filledVertex_ + vertexCount > VBO_SIZE ||
+          filledIndex_ + indexCount > INDEX_VBO_SIZE) {
+        drawBatchedTriangles();
+      }
+      batchedCommands_.push_back(triangles);
+      fillVerticesAndIndices(triangles);
+      if (triangles->isSkipBatching()) drawBatchedTriangles();
+      break;
+    }
+    case RenderCommand::Type::CUSTOM_COMMAND:
+      flush();
+      static_cast<CustomCommand*>(command)->execute();
+      break;
+    case RenderCommand::Type::BATCH_COMMAND:
+      flush();
+      static_cast<BatchCommand*>(command)->execute();
+      break;
+    case RenderCommand::Type::GROUP_COMMAND: {
+      flush();
+      const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+      // Queue 0 is the one being walked at the top; a group naming it (or a queue that does not exist)
+      // would recurse for ever or read past the queues.
+      if (id > 0 && static_cast<size_t>(id) < renderGroups_.size()) {
+        visitRenderQueue(renderGroups_[static_cast<size_t>(id)]);
+      } else {
+        logMessage("Renderer: group command with render queue %d ignored", id);
+      }
+      break;
+    }
+    case RenderCommand::Type::MESH_COMMAND: {
+      flush2D();
+      auto* mesh = static_cast<MeshCommand*>(command);
+      if (mesh->isSkipBatching()) {
+        flush3D();
+        mesh->execute();
+      } else if (!lastBatchedMeshCommand_) {
+        mesh->preBatchDraw();
+        mesh->batchDraw();
+        lastBatchedMeshCommand_ = mesh;
+      } else if (lastBatchedMeshCommand_->getMaterialID() == mesh->getMaterialID()) {
+        mesh->batchDraw();
+      } else {
+        flush3D();
+        mesh->preBatchDraw();
+        mesh->batchDraw();
+        lastBatchedMeshCommand_ = mesh;
+      }
+      break;
+    }
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+      flush();
+      static_cast<PrimitiveCommand*>(command)->execute();
+      break;
+    default:
+      break;
+  }
+}
+
+void Renderer::fillQuads(const QuadCommand* command) {
+  const int count = static_cast<int>(command->getQuadCount());
+  TexturedVertex* destination = &quadVerts_[static_cast<size_t>(numberQuads_) * 4];
+  std::copy_n(command->getQuads(), count, reinterpret_cast<TexturedQuad*>(destination));
+  transformVertices(destination, count * 4, command->getModelView());
+  numberQuads_ += count;
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
+  const auto& triangles = command->getTriangles();
+  TexturedVertex* destination = &verts_[static_cast<size_t>(filledVertex_)];
+  std::copy_n(triangles.verts, triangles.vertCount, destination);
+  transformVertices(destination, triangles.vertCount, command->getModelView());
+  for (int i = 0; i < triangles.indexCount; ++i) {
+    indices_[static_cast<size_t>(filledIndex_ + i)] =
+        static_cast<uint16_t>(filledVertex_ + triangles.indices[i]);
+  }
+  filledVertex_ += triangles.vertCount;
+  filledIndex_ += triangles.indexCount;
+}
+
+void Renderer::drawBatchedQuads() {
+  if (numberQuads_ <= 0 || batchQuadCommands_.empty()) return;
+
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedQuad)) * numberQuads_;
+  if (useVAO_) {
+    GLStateCache::bindVertexArray(quadVAO_);
+    gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
+    uploadVertices(quadVerts_.get(), bytes);
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+  } else {
+    gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
+    gl().bufferData(GL_ARRAY_BUFFER, bytes, quadVerts_.get(), GL_DYNAMIC_DRAW);
+    GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
+    setVertexPointers();
+  }
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
+
+  int64_t start = 0;
+  int64_t count = 0;
+  auto drawRun = [this, &start, &count]() {
+    gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                      byteOffset(static_cast<size_t>(start) * sizeof(uint16_t)));
+    drawnBatches_ += 1;
+    drawnVertices_ += count;
+    start += count;
+    count = 0;
+  };
+  for (QuadCommand* command : batchQuadCommands_) {
+    const uint32_t id = command->getMaterialID();
+    if (id == MATERIAL_ID_DO_NOT_BATCH || id != lastMaterialID_) {
+      if (count > 0) drawRun();
+      command->useMaterial();
+      lastMaterialID_ = id;
+    }
+    count += command->getQuadCount() * 6;
+  }
+  if (count > 0) drawRun();
+
+  if (useVAO_) {
+    GLStateCache::bindVertexArray(0);
+  } else {
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  batchQuadCommands_.clear();
+  numberQuads_ = 0;
+}
+
+void Renderer::drawBatchedTriangles() {
+  if (filledVertex_ <= 0 || filledIndex_ <= 0 || batchedCommands_.empty()) return;
+
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * filledVertex_;
+  if (useVAO_) {
+    GLStateCache::bindVertexArray(buffersVAO_);
+    gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+    uploadVertices(verts_.get(), bytes);
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+  } else {
+    gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+    gl().bufferData(GL_ARRAY_BUFFER, bytes, verts_.get(), GL_DYNAMIC_DRAW);
+    GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
+    setVertexPointers();
+  }
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * filledIndex_,
+                  indices_.get(), GL_STATIC_DRAW);
+
+  int64_t start = 0;
+  int64_t count = 0;
+  auto drawRun = [this, &start, &count]() {
+    gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                      byteOffset(static_cast<size_t>(start) * sizeof(uint16_t)));
+    drawnBatches_ += 1;
+    drawnVertices_ += count;
+    start += count;
+    count = 0;
+  };
+  for (TrianglesCommand* command : batchedCommands_) {
+    const uint32_t id = command->getMaterialID();
+    if (id == MATERIAL_ID_DO_NOT_BATCH || id != lastMaterialID_) {
+      if (count > 0) drawRun();
+      command->useMaterial();
+      lastMaterialID_ = id;
+    }
+    count += command->getIndexCount();
+  }
+  if (count > 0) drawRun();
+
+  if (useVAO_) {
+    GLStateCache::bindVertexArray(0);
+  } else {
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  batchedCommands_.clear();
+  filledVertex_ = 0;
+  filledIndex_ = 0;
+}
+
+void Renderer::flush2D() {
+  if (numberQuads_ > 0) {
+    drawBatchedQuads();
+    lastMaterialID_ = 0;
+  }
+  if (filledIndex_ > 0) {
+    drawBatchedTriangles();
+    lastMaterialID_ = 0;
+  }
+}
+
+void Renderer::flush3D() {
+  if (lastBatchedMeshCommand_) {
+    lastBatchedMeshCommand_->postBatchDraw();
+    lastBatchedMeshCommand_ = nullptr;
+  }
+}
+
+void Renderer::flush() {
+  flush2D();
+  flush3D();
+}
+
+void Renderer::clean() {
+  for (RenderQueue& queue : renderGroups_) queue.clear();
+  batchedCommands_.clear();
+  batchQuadCommands_.clear();
+  filledVertex_ = 0;
+  filledIndex_ = 0;
+  numberQuads_ = 0;
+  lastMaterialID_ = 0;
+  lastBatchedMeshCommand_ = nullptr;
+}
+
+void Renderer::clear() {
+  gl().depthMask(GL_TRUE);
+  gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl().depthMask(GL_FALSE);
+}
+
+void Renderer::setDepthTest(bool enable) {
+  if (enable) {
+    gl().clearDepthf(1.0f);
+    gl().enable(GL_DEPTH_TEST);
+    gl().depthFunc(GL_LEQUAL);
+  } else {
+    gl().disable(GL_DEPTH_TEST);
+  }
+  isDepthTestFor2D_ = enable;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+  Director* director = Director::getInstance();
+  Scene* scene = director->getRunningScene();
+  // Culling is measured against the default camera's view only; other cameras see everything.
+  if (scene && scene->getDefaultCamera() != Node::getVisitingCamera()) return true;
+
+  const Size& winSize = director->getWinSize();
+  const float halfW = winSize.width / 2;
+  const float halfH = winSize.height / 2;
+  const float a = size.width / 2;
+  const float b = size.height / 2;
+  Vec3 centre;
+  transform.transformVector(a, b, 0.0f, 1.0f, &centre);
+  const float x = centre.x - halfW;
+  const float y = centre.y - halfH;
+  const float* m = transform.m;
+  const float w = std::max(std::fabs(a * m[0] + b * m[4]), std::fabs(a * m[0] - b * m[4]));
+  const float h = std::max(std::fabs(a * m[1] + b * m[5]), std::fabs(a * m[1] - b * m[5]));
+  return std::fabs(x) - w < halfW && std::fabs(y) - h < halfH;
+}
+
+}  // namespace mirelo

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <stack>
+#include <vector>
+
+#include "mirelo/foundation/Mat4.h"
+#include "mirelo/foundation/Size.h"
+#include "mirelo/render/RenderQueue.h"
+#include "mirelo/render/TexturedVertex.h"
+
+namespace mirelo {
+
+class GroupCommandManager;
+class MeshCommand;
+class QuadCommand;
+class RenderCommand;
+class TrianglesCommand;
+
+// Turns the render commands queued during a visit into GL draw calls: sorts them, walks the groups with
+// the depth state each needs, merges consecutive quads (and triangles) of one material into one indexed
+// draw, and forgets the frame's commands. Owned by the director; main thread only.
+class Renderer {
+ public:
+  static constexpr int VBO_SIZE = 65536;
+  static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+  static constexpr int BATCH_QUADCOMMAND_RESERVED_SIZE = 64;
+  static constexpr int MATERIAL_ID_DO_NOT_BATCH = 0;
+  static constexpr int MAX_QUADS = VBO_SIZE / 4;
+
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Fills the quad indices and creates the GL buffers; from then on render draws.
+  void initGLView();
+
+  // Queues the command in the render queue on top of the group stack. The command must stay alive until
+  // the next render.
+  void addCommand(RenderCommand* command);
+  void addCommand(RenderCommand* command, int renderQueue);
+  void pushGroup(int renderQueueID);
+  void popGroup();
+  int createRenderQueue();
+
+  // Draws everything queued (once initGLView has run) and forgets it.
+  void render();
+  // Depth mask on, clears colour and depth, depth mask off.
+  void clear();
+
+  void setDepthTest(bool enable);
+  bool getDepthTest() const { return isDepthTestFor2D_; }
+
+  // Whether a node of this size under this transform can be on screen.
+  bool checkVisibility(const Mat4& transform, const Size& size);
+
+  int64_t getDrawnBatches() const { return drawnBatches_; }
+  void addDrawnBatches(int64_t number) { drawnBatches_ += number; }
+  int64_t getDrawnVertices() const { return drawnVertices_; }
+  void addDrawnVertices(int64_t number) { drawnVertices_ += number; }
+  void clearDrawStats() {
+    drawnBatches_ = 0;
+    drawnVertices_ = 0;
+  }
+
+  GroupCommandManager* getGroupCommandManager() const { return groupCommandManager_; }
+  bool isGLViewAssigned() const { return glViewAssigned_; }
+  size_t getRenderQueueCount() const { return renderGroups_.size(); }
+
+ protected:
+  void setupBuffer();
+  void setupVBOAndVAO();
+  void setupVBO();
+  void mapBuffers();
+  // Puts `bytes` of `data` into the bound array buffer.
+  void uploadVertices(const void* data, GLsizeiptr bytes);
+
+  void visitRenderQueue(RenderQueue& queue);
+  void processRenderCommand(RenderCommand* command);
+  void set2DDepthState();
+
+  void fillQuads(const QuadCommand* command);
+  void fillVerticesAndIndices(const TrianglesCommand* command);
+  void drawBatchedQuads();
+  void drawBatchedTriangles();
+  void flush();
+  void flush2D();
+  void flush3D();
+  void clean();
+
+  std::stack<int> commandGroupStack_;
+  std::vector<RenderQueue> renderGroups_;
+
+  uint32_t lastMaterialID_ = 0;
+  MeshCommand* lastBatchedMeshCommand_ = nullptr;
+  std::vector<TrianglesCommand*> batchedCommands_;
+  std::vector<QuadCommand*> batchQuadCommands_;
+
+  // The fixed arrays are allocated once; batching allocates nothing per frame.
+  std::unique_ptr<TexturedVertex[]> verts_;
+  std::unique_ptr<uint16_t[]> indices_;
+  GLuint buffersVAO_ = 0;
+  GLuint buffersVBO_[2] = {0, 0};
+  int filledVertex_ = 0;
+  int filledIndex_ = 0;
+
+  std::unique_ptr<TexturedVertex[]> quadVerts_;
+  std::unique_ptr<uint16_t[]> quadIndices_;
+  GLuint quadVAO_ = 0;
+  GLuint quadbuffersVBO_[2] = {0, 0};
+  int numberQuads_ = 0;
+
+  bool glViewAssigned_ = false;
+  bool useVAO_ = false;        // vertex-array objects, decided by initGLView
+  bool useMapBuffer_ = false;  // buffer mapping, probed on its own
+  int64_t drawnBatches_ = 0;
+  int64_t drawnVertices_ = 0;
+  bool isDepthTestFor2D_ = false;
+  GroupCommandManager* groupCommandManager_ = nullptr;
+};
+
+}  // namespace mirelo

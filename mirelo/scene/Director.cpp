@@ -1,0 +1,521 @@
+#include "mirelo/scene/Director.h"
+
+#include <climits>
+
+#include "ioskit/Clock.h"
+#include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/EventCustom.h"
+#include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/Log.h"
+#include "mirelo/foundation/Scheduler.h"
+#include "mirelo/foundation/Touch.h"
+#include "mirelo/platform/Application.h"
+#include "mirelo/platform/GLView.h"
+#include "mirelo/render/GLStateCache.h"
+#include "mirelo/render/RenderCommand.h"
+#include "mirelo/render/RenderHooks.h"
+#include "mirelo/render/Renderer.h"
+#include "mirelo/scene/ActionManager.h"
+#include "mirelo/scene/Scene.h"
+#include "mirelo/scene/SceneNodeGraph.h"
+
+namespace mirelo {
+
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+namespace {
+
+Director* sharedDirector = nullptr;
+
+// Matrix-stack selection as the stacks are stored; an unknown type selects nothing.
+std::deque<Mat4>* stackFor(Director* director, MatrixStackType type, std::deque<Mat4>& modelView,
+                           std::deque<Mat4>& projection, std::deque<Mat4>& texture) {
+  (void)director;
+  switch (type) {
+    case MatrixStackType::MODELVIEW:
+      return &modelView;
+    case MatrixStackType::PROJECTION:
+      return &projection;
+    case MatrixStackType::TEXTURE:
+      return &texture;
+  }
+  return nullptr;
+}
+
+Vec2 viewToGL(const Vec2& point) {
+  return Director::getInstance()->convertToGL(point);
+}
+
+}  // namespace
+
+Director* Director::getInstance() {
+  if (!sharedDirector) {
+    auto* director = new DisplayLinkDirector();
+    // Stored before init: what init creates may ask for the director again.
+    sharedDirector = director;
+    director->init();
+  }
+  return sharedDirector;
+}
+
+void Director::destroyInstance() {
+  if (sharedDirector) sharedDirector->release();
+}
+
+Director::Director() = default;
+
+bool Director::init() {
+  setDefaultValues();
+
+  runningScene_ = nullptr;
+  nextScene_ = nullptr;
+  notificationNode_ = nullptr;
+  scenesStack_.reserve(15);
+  accumDt_ = 0.0f;
+  frameRate_ = 0.0f;
+  totalFrames_ = 0;
+  lastUpdateValid_ = false;
+  secondsPerFrame_ = 1.0f;
+  paused_ = false;
+  purgeDirector_ = false;
+  restartDirector_ = false;
+  winSizeInPoints_ = Size();
+  openGLView_ = nullptr;
+  contentScaleFactor_ = 1.0f;
+
+  // Hook: the debug console is created here once it exists in the engine.
+  console_ = nullptr;
+
+  scheduler_ = new Scheduler();
+  actionManager_ = new ActionManager();
+  scheduler_->scheduleUpdate(actionManager_, INT_MIN, false);
+
+  eventDispatcher_ = new EventDispatcher();
+  // The dispatcher reads the scene through the node graph and touches convert their points through us.
+  eventDispatcher_->setNodeGraph(SceneNodeGraph::getInstance());
+  Touch::setLocationConverter(&viewToGL);
+
+  eventAfterDraw_ = new EventCustom(EVENT_AFTER_DRAW);
+  eventAfterDraw_->setUserData(this);
+  eventAfterVisit_ = new EventCustom(EVENT_AFTER_VISIT);
+  eventAfterVisit_->setUserData(this);
+  eventAfterUpdate_ = new EventCustom(EVENT_AFTER_UPDATE);
+  eventAfterUpdate_->setUserData(this);
+  eventProjectionChanged_ = new EventCustom(EVENT_PROJECTION_CHANGED);
+  eventProjectionChanged_->setUserData(this);
+
+  initTextureCache();
+  initMatrixStack();
+
+  renderer_ = new Renderer();
+
+  // What the GL layer reads of the director.
+  RenderHooks& hooks = renderHooks();
+  hooks.projectionMatrix = [] { return Director::getInstance()->getMatrix(MatrixStackType::PROJECTION); };
+  hooks.modelViewMatrix = [] { return Director::getInstance()->getMatrix(MatrixStackType::MODELVIEW); };
+  hooks.totalFrames = [] { return Director::getInstance()->getTotalFrames(); };
+  hooks.animationInterval = [] { return Director::getInstance()->getAnimationInterval(); };
+  hooks.resetMatrixStacks = [] { Director::getInstance()->resetMatrixStack(); };
+  return true;
+}
+
+void Director::setDefaultValues() {
+  // Hook: these are the configuration's defaults ("mirelo.x.fps" 60, "mirelo.x.display_fps" false,
+  // "mirelo.x.gl.projection" "3d"); they are read from Configuration once it is part of the engine.
+  const int fps = 60;
+  animationInterval_ = 1.0 / fps;
+  oldAnimationInterval_ = animationInterval_;
+  displayStats_ = false;
+  projection_ = Projection::_3D;
+}
+
+void Director::initTextureCache() {
+  // Hook: the TextureCache is created here once it is part of the engine.
+  textureCache_ = nullptr;
+}
+
+void Director::destroyTextureCache() {
+  // Hook: stops and joins the texture cache's loader and releases it.
+  textureCache_ = nullptr;
+}
+
+Director::~Director() {
+  // Scenes first: their nodes release render commands and listeners that reach into the renderer and the
+  // dispatcher, which must still exist.
+  if (runningScene_) {
+    runningScene_->release();
+    runningScene_ = nullptr;
+  }
+  for (Scene* scene : scenesStack_) scene->release();
+  scenesStack_.clear();
+  nextScene_ = nullptr;
+  if (notificationNode_) notificationNode_->release();
+  notificationNode_ = nullptr;
+
+  scheduler_->unscheduleUpdate(actionManager_);
+  scheduler_->release();
+  actionManager_->release();
+
+  delete eventAfterUpdate_;
+  delete eventAfterDraw_;
+  delete eventAfterVisit_;
+  delete eventProjectionChanged_;
+
+  delete renderer_;
+  renderer_ = nullptr;
+
+  eventDispatcher_->setNodeGraph(nullptr);
+  eventDispatcher_->release();
+  Touch::setLocationConverter(nullptr);
+  if (openGLView_) openGLView_->release();
+
+  renderHooks() = RenderHooks();
+  if (sharedDirector == this) sharedDirector = nullptr;
+}
+
+void Director::setGLView(GLView* openGLView) {
+  if (!openGLView || openGLView_ == openGLView) return;
+  // Hook: Configuration::gatherGLInfo runs here once Configuration is part of the engine.
+  openGLView->retain();
+  if (openGLView_) openGLView_->release();
+  openGLView_ = openGLView;
+  winSizeInPoints_ = openGLView_->getDesignResolutionSize();
+  createStatsLabel();
+  setGLDefaultValues();
+  renderer_->initGLView();
+  eventDispatcher_->setEnabled(true);
+}
+
+void Director::setGLDefaultValues() {
+  GLStateCache::setBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  renderer_->setDepthTest(false);
+  setProjection(projection_);
+}
+
+void Director::createStatsLabel() {
+  // Hook: the statistics labels (LabelAtlas over the built-in digits image) are built here once labels
+  // and the texture cache are part of the engine; until then there are none and showStats does nothing.
+}
+
+Size Director::getWinSizeInPixels() const {
+  return Size(winSizeInPoints_.width * contentScaleFactor_, winSizeInPoints_.height * contentScaleFactor_);
+}
+
+Size Director::getVisibleSize() const {
+  return openGLView_ ? openGLView_->getVisibleSize() : Size();
+}
+
+Vec2 Director::getVisibleOrigin() const {
+  return openGLView_ ? openGLView_->getVisibleOrigin() : Vec2();
+}
+
+float Director::getZEye() const {
+  return winSizeInPoints_.height / 1.1566f;
+}
+
+void Director::setProjection(Projection projection) {
+  const Size size = winSizeInPoints_;
+  if (openGLView_) openGLView_->setViewportInPoints(0, 0, size.width, size.height);
+
+  switch (projection) {
+    case Projection::_2D: {
+      Mat4 ortho;
+      Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &ortho);
+      loadMatrix(MatrixStackType::PROJECTION, ortho);
+      loadIdentityMatrix(MatrixStackType::MODELVIEW);
+      break;
+    }
+    case Projection::_3D: {
+      const float zeye = getZEye();
+      Mat4 perspective;
+      Mat4 lookAt;
+      Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2, &perspective);
+      Mat4::createLookAt(Vec3(size.width / 2, size.height / 2, zeye),
+                         Vec3(size.width / 2, size.height / 2, 0), Vec3(0, 1, 0), &lookAt);
+      loadMatrix(MatrixStackType::PROJECTION, perspective * lookAt);
+      loadIdentityMatrix(MatrixStackType::MODELVIEW);
+      break;
+    }
+    default:
+      break;
+  }
+  projection_ = projection;
+  GLStateCache::markProjectionDirty();
+  eventDispatcher_->dispatchEvent(eventProjectionChanged_);
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+  const Mat4 transform = getMatrix(MatrixStackType::PROJECTION) * getMatrix(MatrixStackType::MODELVIEW);
+  const float zClip = transform.m[14] / transform.m[15];
+  const Size glSize = openGLView_ ? openGLView_->getDesignResolutionSize() : winSizeInPoints_;
+  // Without a size there is no view space to convert from.
+  if (!(glSize.width > 0) || !(glSize.height > 0)) return point;
+  const Vec4 clipCoord(2.0f * point.x / glSize.width - 1.0f, 1.0f - 2.0f * point.y / glSize.height, zClip, 1);
+  Vec4 glCoord;
+  transform.getInversed().transformVector(clipCoord, &glCoord);
+  const float factor = 1.0f / glCoord.w;
+  return Vec2(glCoord.x * factor, glCoord.y * factor);
+}
+
+// --- matrices ---
+
+void Director::initMatrixStack() {
+  modelViewMatrixStack_.clear();
+  projectionMatrixStack_.clear();
+  textureMatrixStack_.clear();
+  modelViewMatrixStack_.push_back(Mat4::IDENTITY);
+  projectionMatrixStack_.push_back(Mat4::IDENTITY);
+  textureMatrixStack_.push_back(Mat4::IDENTITY);
+}
+
+void Director::resetMatrixStack() {
+  initMatrixStack();
+}
+
+void Director::pushMatrix(MatrixStackType type) {
+  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
+  if (stack && !stack->empty()) stack->push_back(stack->back());
+}
+
+void Director::popMatrix(MatrixStackType type) {
+  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
+  // The bottom matrix stays: an unbalanced pop must not leave a stack that getMatrix reads past.
+  if (stack && stack->size() > 1) stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) {
+  loadMatrix(type, Mat4::IDENTITY);
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
+  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
+  if (stack && !stack->empty()) stack->back() = mat;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
+  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
+  if (stack && !stack->empty()) stack->back() = stack->back() * mat;
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+  const std::deque<Mat4>* stack = &modelViewMatrixStack_;
+  if (type == MatrixStackType::PROJECTION) stack = &projectionMatrixStack_;
+  if (type == MatrixStackType::TEXTURE) stack = &textureMatrixStack_;
+  return stack->empty() ? Mat4::IDENTITY : stack->back();
+}
+
+// --- loop ---
+
+void Director::calculateDeltaTime() {
+  const double now = ioskit::Clock::now();
+  if (nextDeltaTimeZero_ || !lastUpdateValid_) {
+    nextDeltaTimeZero_ = false;
+    deltaTime_ = 0;
+  } else {
+    deltaTime_ = static_cast<float>(now - lastUpdate_);
+    if (!(deltaTime_ > 0)) deltaTime_ = 0;
+  }
+  lastUpdate_ = now;
+  lastUpdateValid_ = true;
+}
+
+void Director::drawScene() {
+  calculateDeltaTime();
+  if (openGLView_) openGLView_->pollEvents();
+
+  if (!paused_) {
+    scheduler_->update(deltaTime_);
+    eventDispatcher_->dispatchEvent(eventAfterUpdate_);
+  }
+
+  renderer_->clear();
+
+  if (nextScene_) switchToNextScene();
+
+  pushMatrix(MatrixStackType::MODELVIEW);
+  if (runningScene_) {
+    renderer_->clearDrawStats();
+    runningScene_->render(renderer_);
+    eventDispatcher_->dispatchEvent(eventAfterVisit_);
+  }
+  if (notificationNode_) notificationNode_->visit(renderer_, Mat4::IDENTITY, 0);
+  if (displayStats_) showStats();
+  renderer_->render();
+  eventDispatcher_->dispatchEvent(eventAfterDraw_);
+  popMatrix(MatrixStackType::MODELVIEW);
+
+  totalFrames_++;
+  if (openGLView_) openGLView_->swapBuffers();
+  if (displayStats_) calculateFrameTime();
+}
+
+void Director::showStats() {
+  accumDt_ += deltaTime_;
+  // The labels are not built yet (see createStatsLabel).
+}
+
+void Director::calculateFrameTime() {
+  static float smoothed = 0.0f;
+  const double now = ioskit::Clock::now();
+  smoothed = 0.1f * static_cast<float>(now - lastUpdate_) + 0.9f * smoothed;
+  secondsPerFrame_ = smoothed;
+}
+
+void Director::pause() {
+  if (paused_) return;
+  oldAnimationInterval_ = animationInterval_;
+  setAnimationInterval(1.0 / 4.0);
+  paused_ = true;
+}
+
+void Director::resume() {
+  if (!paused_) return;
+  setAnimationInterval(oldAnimationInterval_);
+  paused_ = false;
+  deltaTime_ = 0;
+  setNextDeltaTimeZero(true);
+}
+
+// --- scenes ---
+
+void Director::runWithScene(Scene* scene) {
+  if (!scene) {
+    logMessage("Director: runWithScene with a null scene ignored");
+    return;
+  }
+  sendCleanupToScene_ = false;
+  scene->retain();
+  scenesStack_.push_back(scene);
+  nextScene_ = scene;
+  startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+  if (!scene) {
+    logMessage("Director: replaceScene with a null scene ignored");
+    return;
+  }
+  // With nothing running yet, the scene only becomes the pending one. A scene already pending (an earlier
+  // runWithScene or replaceScene this frame) is replaced and released rather than stacked beneath it.
+  if (!runningScene_ && !nextScene_) {
+    runWithScene(scene);
+    return;
+  }
+  if (scene == nextScene_) return;
+
+  if (nextScene_) {
+    if (nextScene_->isRunning()) nextScene_->onExit();
+    nextScene_->cleanup();
+    nextScene_ = nullptr;
+  }
+
+  sendCleanupToScene_ = runningScene_ != nullptr;
+  scene->retain();
+  if (scenesStack_.empty()) {
+    scenesStack_.push_back(scene);
+  } else {
+    Scene* outgoing = scenesStack_.back();
+    scenesStack_.back() = scene;
+    outgoing->release();
+  }
+  nextScene_ = scene;
+}
+
+void Director::switchToNextScene() {
+  if (runningScene_) {
+    runningScene_->onExitTransitionStart();
+    runningScene_->onExit();
+    if (sendCleanupToScene_) runningScene_->cleanup();
+    runningScene_->release();
+  }
+  runningScene_ = nextScene_;
+  nextScene_->retain();
+  nextScene_ = nullptr;
+  runningScene_->onEnter();
+  runningScene_->onEnterTransitionFinished();
+}
+
+void Director::setNotificationNode(Node* node) {
+  if (node) node->retain();
+  if (notificationNode_) notificationNode_->release();
+  notificationNode_ = node;
+}
+
+// --- teardown (not reached during play) ---
+
+void Director::reset() {
+  scheduler_->unscheduleAll();
+  eventDispatcher_->removeAllListeners();
+  if (runningScene_) {
+    runningScene_->onExit();
+    runningScene_->cleanup();
+    runningScene_->release();
+  }
+  runningScene_ = nullptr;
+  nextScene_ = nullptr;
+  for (Scene* scene : scenesStack_) scene->release();
+  scenesStack_.clear();
+  stopAnimation();
+  GLStateCache::invalidate();
+  destroyTextureCache();
+}
+
+void Director::purgeDirector() {
+  reset();
+  if (openGLView_) {
+    GLView* view = openGLView_;
+    openGLView_ = nullptr;
+    view->end();
+    view->release();
+  }
+  release();
+}
+
+void Director::restartDirector() {
+  reset();
+  initTextureCache();
+  scheduler_->scheduleUpdate(actionManager_, INT_MIN, false);
+  AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+// --- DisplayLinkDirector ---
+
+void DisplayLinkDirector::mainLoop() {
+  if (purgeDirector_) {
+    purgeDirector_ = false;
+    purgeDirector();
+  } else if (restartDirector_) {
+    restartDirector_ = false;
+    restartDirector();
+  } else if (!invalid_) {
+    drawScene();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+  }
+}
+
+void DisplayLinkDirector::setAnimationInterval(double interval) {
+  animationInterval_ = interval;
+  if (!invalid_) {
+    stopAnimation();
+    startAnimation();
+  }
+}
+
+void DisplayLinkDirector::startAnimation() {
+  lastUpdate_ = ioskit::Clock::now();
+  lastUpdateValid_ = true;
+  invalid_ = false;
+  if (Application* application = Application::getInstance()) {
+    application->setAnimationInterval(animationInterval_);
+  }
+  setNextDeltaTimeZero(true);
+}
+
+void DisplayLinkDirector::stopAnimation() {
+  invalid_ = true;
+}
+
+}  // namespace mirelo

@@ -1,0 +1,187 @@
+// The application shell end to end on the headless backend: the same start-up path as the game (the
+// platform creates AppController by name), a small application of its own with a coloured layer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ioskit/Application.h"
+#include "ioskit/Bitmap.h"
+#include "ioskit/DisplayLink.h"
+#include "ioskit/Headless.h"
+#include "ioskit/RunLoop.h"
+#include "ioskit/Screen.h"
+#include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
+#include "mirelo/foundation/Touch.h"
+#include "mirelo/platform/Application.h"
+#include "mirelo/platform/GLView.h"
+#include "mirelo/platform/ios/AppController.h"
+#include "mirelo/platform/ios/MRDirectorCaller.h"
+#include "mirelo/platform/ios/MREAGLView.h"
+#include "mirelo/render/GLStateCache.h"
+#include "mirelo/scene/Director.h"
+#include "mirelo/scene/LayerColor.h"
+#include "mirelo/scene/Scene.h"
+
+namespace mirelo {
+namespace {
+
+// What the game's application delegate does at launch, with a plain coloured scene.
+class ShellTestApp : public Application {
+ public:
+  bool applicationDidFinishLaunching() override {
+    Director* director = Director::getInstance();
+    GLView* view = director->getGLView();
+    const Size frame = view->getFrameSize();
+    view->setDesignResolutionSize(frame.width, frame.height, DesignFitPolicy::STRETCH);
+    director->setAnimationInterval(1.0 / 60);
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(ColorRGBA(200, 40, 90, 255)));
+    director->runWithScene(scene);
+    return true;
+  }
+  void applicationDidEnterBackground() override { Director::getInstance()->stopAnimation(); }
+  void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
+  void chooseGLContextAttributes() override { GLView::setGLContextAttributes({8, 8, 8, 8, 24, 8}); }
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ioskit::Screen::main().setSize({320, 200});
+    ioskit::Screen::main().setScale(2);
+    GLStateCache::invalidate();
+    app_ = new ShellTestApp();
+    AppController::registerClass();
+    ASSERT_TRUE(ioskit::Application::launch(AppController::kClassName));
+  }
+  void TearDown() override {
+    MRDirectorCaller::destroy();
+    GLView::resetTouchSlots();
+    Director::destroyInstance();
+    ioskit::Application::shutdown();
+    delete app_;
+    ioskit::Screen::main().reload();
+  }
+
+  static ioskit::DisplayLink* liveLink() {
+    auto links = ioskit::RunLoop::main().displayLinks();
+    return links.size() == 1 ? links.front().get() : nullptr;
+  }
+
+  ShellTestApp* app_ = nullptr;
+};
+
+TEST_F(ShellTest, LaunchDrawsTheSceneIntoTheWindowAtTheFramesSize) {
+  Director* director = Director::getInstance();
+  ASSERT_NE(director->getGLView(), nullptr);
+  EXPECT_EQ(director->getGLView()->getFrameSize().width, 640.0f);
+  EXPECT_EQ(director->getWinSize().height, 400.0f);
+  ASSERT_NE(director->getRunningScene(), nullptr);  // the layout pass drew the first frame
+  EXPECT_EQ(director->getDeltaTime(), 0.0f);
+
+  ioskit::Headless::step(2);
+  ioskit::Bitmap frame;
+  ASSERT_TRUE(ioskit::Headless::captureFrame(frame));
+  ASSERT_EQ(frame.width(), 640);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{320, 200}, std::pair{639, 399}}) {
+    const ioskit::Bitmap::Pixel p = frame.pixel(x, y);
+    EXPECT_NEAR(p[0], 200, 2);
+    EXPECT_NEAR(p[1], 40, 2);
+    EXPECT_NEAR(p[2], 90, 2);
+  }
+}
+
+TEST_F(ShellTest, OneDisplayLinkAtEveryIntervalChange) {
+  ioskit::DisplayLink* link = liveLink();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->frameInterval(), 1);
+  Director::getInstance()->pause();
+  ASSERT_NE(liveLink(), nullptr);
+  EXPECT_EQ(liveLink()->frameInterval(), 15);
+  Director::getInstance()->resume();
+  ASSERT_NE(liveLink(), nullptr);
+  EXPECT_EQ(liveLink()->frameInterval(), 1);
+}
+
+TEST_F(ShellTest, IntervalsBelowOneRefreshStillFireEveryRefresh) {
+  const struct {
+    double seconds;
+    int interval;
+  } cases[] = {{1.0 / 60, 1}, {0.25, 15}, {1.0 / 120, 1}, {0.0, 1}, {0.5, 30}};
+  for (const auto& c : cases) {
+    MRDirectorCaller::sharedDirectorCaller()->setAnimationInterval(c.seconds);
+    EXPECT_EQ(MRDirectorCaller::sharedDirectorCaller()->getInterval(), c.interval) << c.seconds;
+    ASSERT_NE(liveLink(), nullptr);
+    EXPECT_EQ(liveLink()->frameInterval(), c.interval);
+  }
+}
+
+TEST_F(ShellTest, BackgroundTicksDrawNothingAndForegroundStartsWithAZeroDelta) {
+  Director* director = Director::getInstance();
+  ioskit::Headless::step(3);
+  ASSERT_TRUE(ioskit::Headless::enterBackground());
+  const unsigned long presented = ioskit::Headless::presentedFrames();
+  const uint32_t frames = director->getTotalFrames();
+  auto* pooled = Scene::create();  // autoreleased: stays in the pool while nothing is drawn
+  pooled->retain();
+  ioskit::Headless::step(5);
+  EXPECT_EQ(ioskit::Headless::presentedFrames(), presented);
+  EXPECT_EQ(director->getTotalFrames(), frames);
+  EXPECT_EQ(pooled->getReferenceCount(), 2u);
+
+  ASSERT_TRUE(ioskit::Headless::enterForeground());
+  ioskit::Headless::step(1);
+  EXPECT_EQ(director->getTotalFrames(), frames + 1);
+  EXPECT_EQ(director->getDeltaTime(), 0.0f);
+  EXPECT_EQ(pooled->getReferenceCount(), 1u);
+  pooled->release();
+  ioskit::Headless::step(1);
+  EXPECT_GT(director->getDeltaTime(), 0.0f);
+}
+
+TEST_F(ShellTest, ATapReachesListenersInDesignUnitsWithGLCoordinates) {
+  std::vector<Vec2> began;
+  std::vector<Vec2> inView;
+  auto* listener = EventListenerTouchAllAtOnce::create();
+  listener->setBeganCallback([&began, &inView](const std::vector<Touch*>& touches, Event*) {
+    for (Touch* t : touches) {
+      began.push_back(t->getLocation());
+      inView.push_back(t->getLocationInView());
+    }
+  });
+  listener->setFixedPriority(1);
+  listener->setRegistered(true);
+  listener->setPaused(false);
+  Director::getInstance()->getEventDispatcher()->addListener(listener);
+
+  ioskit::Headless::touch(ioskit::TouchPhase::Began, 1, {100.5, 20.25});  // points
+  ioskit::Headless::touch(ioskit::TouchPhase::Ended, 1, {100.5, 20.25});
+  ASSERT_EQ(began.size(), 1u);
+  // Points to pixels (x2) in the view, then the director's conversion to GL (y up).
+  EXPECT_EQ(inView[0].x, 201.0f);
+  EXPECT_EQ(inView[0].y, 40.5f);
+  const Vec2 expected = Director::getInstance()->convertToGL(Vec2(201.0f, 40.5f));
+  EXPECT_EQ(began[0].x, expected.x);
+  EXPECT_EQ(began[0].y, expected.y);
+  EXPECT_NEAR(began[0].y, 400.0f - 40.5f, 1.0);
+  EXPECT_EQ(GLView::getUsedTouchSlots(), 0u);
+}
+
+TEST_F(ShellTest, TheSurfaceIsSizedFromTheViewAndKeepsItsDepthBufferOnResize) {
+  GLView* glView = Director::getInstance()->getGLView();
+  auto* view = static_cast<MREAGLView*>(glView->getEAGLView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->getWidth(), 640);
+  EXPECT_EQ(view->getHeight(), 400);
+  EXPECT_EQ(view->depthFormat(), static_cast<GLenum>(0x88F0));
+  EXPECT_TRUE(view->isSurfaceReady());
+  EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormat565"), static_cast<GLenum>(0x8D62));
+  EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormatRGBA8"), static_cast<GLenum>(0x8058));
+}
+
+}  // namespace
+}  // namespace mirelo

@@ -1,0 +1,314 @@
+// The director's frame: delta time, pause, scene switching, the projection and teardown order. GL calls go
+// to the recording table; the clock is the virtual one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ioskit/Clock.h"
+#include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/EventCustom.h"
+#include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/EventListenerCustom.h"
+#include "mirelo/foundation/Scheduler.h"
+#include "mirelo/platform/GLView.h"
+#include "mirelo/render/Renderer.h"
+#include "mirelo/scene/Director.h"
+#include "mirelo/scene/Scene.h"
+#include "tests/support/RecordingGL.h"
+
+namespace mirelo {
+namespace {
+
+using CallLog = std::vector<std::string>;
+
+// A scene that records its life-cycle calls and its deletion.
+class RecordingScene : public Scene {
+ public:
+  static RecordingScene* create(const std::string& name, CallLog* log) {
+    auto* scene = new RecordingScene(name, log);
+    scene->init();
+    scene->autorelease();
+    return scene;
+  }
+  void onEnter() override {
+    log_->push_back(name_ + ":enter");
+    Scene::onEnter();
+  }
+  void onEnterTransitionFinished() override {
+    log_->push_back(name_ + ":enterFinished");
+    Scene::onEnterTransitionFinished();
+  }
+  void onExitTransitionStart() override {
+    log_->push_back(name_ + ":exitStart");
+    Scene::onExitTransitionStart();
+  }
+  void onExit() override {
+    log_->push_back(name_ + ":exit");
+    Scene::onExit();
+  }
+  void cleanup() override {
+    log_->push_back(name_ + ":cleanup");
+    Scene::cleanup();
+  }
+  void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+    log_->push_back(name_ + ":visit");
+    Scene::visit(renderer, parentTransform, parentFlags);
+  }
+  ~RecordingScene() override {
+    // Deleted while the director still has its renderer.
+    Director* director = Director::getInstance();
+    log_->push_back(name_ + (director->getRenderer() ? ":deleted" : ":deleted without renderer"));
+  }
+
+ private:
+  RecordingScene(std::string name, CallLog* log) : name_(std::move(name)), log_(log) {}
+  std::string name_;
+  CallLog* log_;
+};
+
+class TestGLView : public GLView {
+ public:
+  static TestGLView* create(float width, float height) {
+    auto* view = new TestGLView();
+    view->setFrameSize(width, height);
+    view->autorelease();
+    return view;
+  }
+  void end() override {}
+  bool isOpenGLReady() override { return true; }
+  void swapBuffers() override { ++swaps; }
+  void setKeyboardVisible(bool) override {}
+  int swaps = 0;
+};
+
+class DirectorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wasVirtual_ = ioskit::Clock::isVirtual();
+    ioskit::Clock::setVirtual(true);
+    director_ = Director::getInstance();
+  }
+  void TearDown() override {
+    Director::destroyInstance();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    ioskit::Clock::setVirtual(wasVirtual_);
+  }
+
+  // One frame as the display link runs it.
+  void frame(double seconds = 1.0 / 60) {
+    ioskit::Clock::advance(seconds);
+    director_->mainLoop();
+  }
+
+  test::RecordingGL recording_;
+  Director* director_ = nullptr;
+  CallLog log_;
+  bool wasVirtual_ = false;
+};
+
+TEST_F(DirectorTest, DeltaTimeIsZeroAfterAStartOrResumeAndOtherwiseUnclamped) {
+  director_->startAnimation();
+  frame(0.5);
+  EXPECT_EQ(director_->getDeltaTime(), 0.0f);  // first frame after the start
+  frame(0.25);
+  EXPECT_NEAR(director_->getDeltaTime(), 0.25f, 1e-4);
+  frame(5.0);
+  EXPECT_NEAR(director_->getDeltaTime(), 5.0f, 1e-4);  // a stall is not clamped
+
+  director_->pause();
+  frame(0.25);
+  director_->resume();
+  frame(3.0);
+  EXPECT_EQ(director_->getDeltaTime(), 0.0f);  // the paused time never reaches the game
+  frame(0.5);
+  EXPECT_NEAR(director_->getDeltaTime(), 0.5f, 1e-4);
+}
+
+TEST_F(DirectorTest, PauseKeepsTheFirstSavedIntervalAndStopsTheSchedulerButNotDrawing) {
+  int updates = 0;
+  int afterUpdate = 0;
+  int afterDraw = 0;
+  director_->getScheduler()->schedulePerFrame([&updates](float) { ++updates; }, this, 0, false);
+  director_->getEventDispatcher()->setEnabled(true);
+  director_->getEventDispatcher()->addCustomListener(Director::EVENT_AFTER_UPDATE,
+                                                     [&](EventCustom*) { ++afterUpdate; });
+  director_->getEventDispatcher()->addCustomListener(Director::EVENT_AFTER_DRAW,
+                                                     [&](EventCustom*) { ++afterDraw; });
+  director_->startAnimation();
+
+  director_->pause();
+  director_->pause();
+  EXPECT_DOUBLE_EQ(director_->getAnimationInterval(), 0.25);
+  frame();
+  frame();
+  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(afterUpdate, 0);
+  EXPECT_EQ(afterDraw, 2);
+
+  director_->resume();
+  EXPECT_DOUBLE_EQ(director_->getAnimationInterval(), 1.0 / 60);
+  frame();
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(afterUpdate, 1);
+  director_->getScheduler()->unscheduleUpdate(this);
+}
+
+TEST_F(DirectorTest, WhileStoppedTheLoopNeitherDrawsNorClearsThePool) {
+  director_->startAnimation();
+  director_->stopAnimation();
+  auto* kept = RecordingScene::create("pooled", &log_);
+  kept->retain();  // our reference plus the pool's
+  const uint32_t frames = director_->getTotalFrames();
+  frame();
+  EXPECT_EQ(director_->getTotalFrames(), frames);
+  EXPECT_EQ(kept->getReferenceCount(), 2u);
+  director_->startAnimation();
+  frame();
+  EXPECT_EQ(director_->getTotalFrames(), frames + 1);
+  EXPECT_EQ(kept->getReferenceCount(), 1u);
+  kept->release();
+}
+
+struct SwitchCase {
+  const char* name;
+  // Steps: "run X", "replace X", "replace same X" (the scene made by the step before), "frame",
+  // "replace-in-update X" (asked from a per-frame update).
+  std::vector<std::string> steps;
+  CallLog expected;
+  size_t stackSize;
+};
+
+TEST_F(DirectorTest, SceneSwitching) {
+  const SwitchCase cases[] = {
+      {"run: the scene enters at the next frame, before it is drawn",
+       {"run A", "frame"},
+       {"A:enter", "A:enterFinished", "A:visit"},
+       1},
+      {"replace: the old scene exits, is cleaned up and deleted, then the new one enters",
+       {"run A", "frame", "replace B", "frame"},
+       {"A:enter", "A:enterFinished", "A:visit", "A:exitStart", "A:exit", "A:cleanup", "A:deleted", "B:enter",
+        "B:enterFinished", "B:visit"},
+       1},
+      {"replace before anything runs acts as run",
+       {"replace A", "frame"},
+       {"A:enter", "A:enterFinished", "A:visit"},
+       1},
+      {"replace with the pending scene again does nothing",
+       {"run A", "frame", "replace B", "replace same B", "frame"},
+       {"A:enter", "A:enterFinished", "A:visit", "A:exitStart", "A:exit", "A:cleanup", "A:deleted", "B:enter",
+        "B:enterFinished", "B:visit"},
+       1},
+      {"a second replace while one is pending cleans up and drops the pending one",
+       {"run A", "frame", "replace B", "replace C", "frame"},
+       {"A:enter", "A:enterFinished", "A:visit", "B:cleanup", "B:deleted", "A:exitStart", "A:exit",
+        "A:cleanup", "A:deleted", "C:enter", "C:enterFinished", "C:visit"},
+       1},
+      {"replace while a first scene is pending and none runs keeps only the newest",
+       {"run A", "replace B", "frame"},
+       {"A:cleanup", "A:deleted", "B:enter", "B:enterFinished", "B:visit"},
+       1},
+      {"a change asked for during the update takes effect in the same frame",
+       {"run A", "frame", "replace-in-update B", "frame"},
+       {"A:enter", "A:enterFinished", "A:visit", "A:exitStart", "A:exit", "A:cleanup", "A:deleted", "B:enter",
+        "B:enterFinished", "B:visit"},
+       1},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallLog log;
+    {
+      test::RecordingGL recording;
+      Director* director = Director::getInstance();
+      director->getEventDispatcher()->setEnabled(true);
+      AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool();
+      for (const std::string& step : c.steps) {
+        const std::string arg = step.substr(step.find(' ') + 1);
+        if (step.rfind("replace same ", 0) == 0) {
+          director->replaceScene(director->getNextScene());
+        } else if (step.rfind("run ", 0) == 0) {
+          director->runWithScene(RecordingScene::create(arg, &log));
+        } else if (step.rfind("replace ", 0) == 0) {
+          director->replaceScene(RecordingScene::create(arg, &log));
+        } else if (step.rfind("replace-in-update ", 0) == 0) {
+          Scene* next = RecordingScene::create(arg, &log);
+          next->retain();
+          director->getScheduler()->schedulePerFrame(
+              [director, next, this](float) {
+                director->replaceScene(next);
+                next->release();
+                director->getScheduler()->unscheduleUpdate(this);
+              },
+              this, 0, false);
+        } else {
+          pool->clear();  // temporaries of the step are gone before the frame, as on the display link
+          ioskit::Clock::advance(1.0 / 60);
+          director->mainLoop();
+        }
+      }
+      EXPECT_EQ(log, c.expected);
+      EXPECT_EQ(director->getSceneStack().size(), c.stackSize);
+      log.clear();
+      Director::destroyInstance();
+      pool->clear();
+      // Teardown releases the running scene while the renderer is still there.
+      EXPECT_FALSE(log.empty());
+      for (const std::string& line : log) EXPECT_EQ(line.find("without renderer"), std::string::npos) << line;
+    }
+    director_ = Director::getInstance();
+  }
+}
+
+TEST_F(DirectorTest, ConvertToGLFlipsYInBothProjections) {
+  TestGLView* view = TestGLView::create(1136, 640);
+  director_->setGLView(view);
+  ASSERT_EQ(director_->getWinSize().width, 1136.0f);
+
+  director_->setProjection(Director::Projection::_2D);
+  Vec2 topLeft = director_->convertToGL(Vec2(0, 0));
+  Vec2 bottomRight = director_->convertToGL(Vec2(1136, 640));
+  EXPECT_NEAR(topLeft.x, 0, 1e-3);
+  EXPECT_NEAR(topLeft.y, 640, 1e-3);
+  EXPECT_NEAR(bottomRight.x, 1136, 1e-3);
+  EXPECT_NEAR(bottomRight.y, 0, 1e-3);
+
+  director_->setProjection(Director::Projection::_3D);
+  EXPECT_NEAR(director_->getZEye(), 640 / 1.1566f, 1e-3);
+  Vec2 centre = director_->convertToGL(Vec2(568, 320));
+  Vec2 corner = director_->convertToGL(Vec2(0, 0));
+  EXPECT_NEAR(centre.x, 568, 0.05);
+  EXPECT_NEAR(centre.y, 320, 0.05);
+  // The eye stands at height / 1.1566, a little nearer than a 60-degree view of the whole window
+  // needs, so the window is seen 0.16% larger: corners land within a pixel.
+  EXPECT_NEAR(corner.x, 0, 1.0);
+  EXPECT_NEAR(corner.y, 640, 1.0);
+}
+
+TEST_F(DirectorTest, UnknownMatrixStackTypesAndUnbalancedPopsLeaveTheStacksUsable) {
+  Mat4 moved;
+  Mat4::createTranslation(3, 4, 5, &moved);
+  director_->loadMatrix(MatrixStackType::MODELVIEW, moved);
+  const auto unknown = static_cast<MatrixStackType>(7);
+  director_->pushMatrix(unknown);
+  director_->loadIdentityMatrix(unknown);
+  director_->popMatrix(unknown);
+  EXPECT_EQ(director_->getMatrix(unknown).m[12], 3.0f);  // reads the model-view top
+  director_->popMatrix(MatrixStackType::MODELVIEW);
+  director_->popMatrix(MatrixStackType::MODELVIEW);
+  EXPECT_EQ(director_->getMatrix(MatrixStackType::MODELVIEW).m[13], 4.0f);
+}
+
+TEST_F(DirectorTest, AFrameDrawsTheRunningSceneAndSwapsTheViewsBuffers) {
+  TestGLView* view = TestGLView::create(64, 64);
+  director_->setGLView(view);
+  director_->runWithScene(RecordingScene::create("A", &log_));
+  frame();
+  frame();
+  EXPECT_EQ(view->swaps, 2);
+  EXPECT_EQ(director_->getTotalFrames(), 2u);
+  EXPECT_EQ(recording_.count("glClear("), 2u);
+}
+
+}  // namespace
+}  // namespace mirelo
