@@ -2,6 +2,8 @@
 
 namespace mirelo {
 
-void ActionInstant::step(float /*dt*/) { update(1); }
+void ActionInstant::step(float /*dt*/) {
+  update(1);
+}
 
 }  // namespace mirelo

@@ -11,7 +11,9 @@ bool ActionInterval::initWithDuration(float duration) {
   return true;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ >= duration_; }
+bool ActionInterval::isDone() const {
+  return elapsed_ >= duration_;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
   FiniteTimeAction::startWithTarget(target);

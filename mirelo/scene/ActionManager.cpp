@@ -114,7 +114,8 @@ void ActionManager::removeActionByTag(int32_t tag, Node* target) {
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
   const ActionTargetEntry* entry = findEntry(target);
-  return entry != nullptr && entry->actions != nullptr ? static_cast<std::size_t>(entry->actions->getCount()) : 0;
+  return entry != nullptr && entry->actions != nullptr ? static_cast<std::size_t>(entry->actions->getCount())
+                                                       : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -167,7 +168,8 @@ void ActionManager::update(float dt) {
     currentTargetSalvaged_ = false;
 
     if (!entry->paused) {
-      for (entry->actionIndex = 0; entry->actions != nullptr && entry->actionIndex < entry->actions->getCount();
+      for (entry->actionIndex = 0;
+           entry->actions != nullptr && entry->actionIndex < entry->actions->getCount();
            entry->actionIndex++) {
         entry->currentAction = static_cast<Action*>(entry->actions->getObjectAt(entry->actionIndex));
         if (entry->currentAction == nullptr) continue;

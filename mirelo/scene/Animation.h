@@ -6,10 +6,10 @@
 #include "mirelo/foundation/Ref.h"
 #include "mirelo/foundation/Vector.h"
 #include "mirelo/scene/AnimationFrame.h"
+#include "mirelo/scene/SpriteFrame.h"
 
 namespace mirelo {
 
-class SpriteFrame;
 
 // An ordered list of frames shown one after another, each for a number of delay units, with the length of
 // one unit in seconds and a loop count. Played on a sprite by Animate.

@@ -4,10 +4,10 @@
 
 #include "mirelo/foundation/Map.h"
 #include "mirelo/foundation/Ref.h"
+#include "mirelo/scene/Animation.h"
 
 namespace mirelo {
 
-class Animation;
 
 // Animations by name. One instance per process.
 class AnimationCache : public Ref {

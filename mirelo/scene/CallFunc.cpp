@@ -40,8 +40,12 @@ CallFunc* CallFunc::clone() const {
   return copy;
 }
 
-CallFunc* CallFunc::reverse() const { return clone(); }
+CallFunc* CallFunc::reverse() const {
+  return clone();
+}
 
-void CallFunc::update(float /*t*/) { execute(); }
+void CallFunc::update(float /*t*/) {
+  execute();
+}
 
 }  // namespace mirelo

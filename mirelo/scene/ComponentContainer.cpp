@@ -79,6 +79,8 @@ void ComponentContainer::visit(float delta) {
   if (owner_ != nullptr) owner_->release();
 }
 
-bool ComponentContainer::isEmpty() const { return components_ == nullptr || components_->empty(); }
+bool ComponentContainer::isEmpty() const {
+  return components_ == nullptr || components_->empty();
+}
 
 }  // namespace mirelo

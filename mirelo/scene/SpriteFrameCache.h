@@ -6,10 +6,10 @@
 #include "mirelo/foundation/Map.h"
 #include "mirelo/foundation/Ref.h"
 #include "mirelo/foundation/Value.h"
+#include "mirelo/scene/SpriteFrame.h"
 
 namespace mirelo {
 
-class SpriteFrame;
 class Texture2D;
 
 // Every sprite frame by name, filled from sprite sheets: property lists that list the frames of one texture
