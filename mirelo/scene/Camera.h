@@ -49,6 +49,8 @@ class Camera : public Node {
   void setScene(Scene* scene);
 
  protected:
+  friend class Scene;
+
   Camera() = default;
   ~Camera() override;
 

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/scene/Component.h"
+#include "mirelo/scene/ComponentContainer.h"
+#include "tests/mirelo/scene/SceneTestSupport.h"
+
+namespace mirelo {
+namespace {
+
+using testing::TestNode;
+
+class RecordingComponent : public Component {
+ public:
+  static RecordingComponent* create(const std::string& name, std::vector<std::string>* log) {
+    auto* component = new RecordingComponent();
+    component->setName(name);
+    component->log_ = log;
+    component->autorelease();
+    return component;
+  }
+  void onEnter() override { log_->push_back(getName() + ":enter"); }
+  void onExit() override { log_->push_back(getName() + ":exit"); }
+  void update(float) override { log_->push_back(getName() + ":update"); }
+
+ private:
+  std::vector<std::string>* log_ = nullptr;
+};
+
+class ComponentTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> log_;  // outlives the pool: components log from their destructors' paths
+  AutoreleasePool pool_{"component test"};
+};
+
+TEST_F(ComponentTest, AddEntersAtOnceAndRefusesADuplicateName) {
+  auto* node = TestNode::create();
+  auto* first = RecordingComponent::create("layout", &log_);
+  auto* second = RecordingComponent::create("layout", &log_);
+  EXPECT_TRUE(node->addComponent(first));
+  EXPECT_FALSE(node->addComponent(second));
+  EXPECT_EQ(log_, (std::vector<std::string>{"layout:enter"}));  // the node is not running: enters anyway
+  EXPECT_EQ(node->getComponent("layout"), first);
+  EXPECT_EQ(first->getOwner(), node);
+  EXPECT_EQ(second->getOwner(), nullptr);
+  EXPECT_EQ(second->getReferenceCount(), 1u);
+  EXPECT_EQ(first->getReferenceCount(), 2u);
+}
+
+TEST_F(ComponentTest, RemoveExitsDetachesAndReleases) {
+  auto* node = TestNode::create();
+  EXPECT_FALSE(node->removeComponent("none"));  // no container yet
+  auto* component = RecordingComponent::create("a", &log_);
+  node->addComponent(component);
+  EXPECT_FALSE(node->removeComponent("never added"));
+  EXPECT_TRUE(node->removeComponent(component));
+  EXPECT_EQ(component->getOwner(), nullptr);
+  EXPECT_EQ(component->getReferenceCount(), 1u);
+  EXPECT_EQ(log_, (std::vector<std::string>{"a:enter", "a:exit"}));
+  EXPECT_FALSE(node->removeComponent(component));
+}
+
+TEST_F(ComponentTest, RemoveAllEmptiesTheContainerAndALaterAddStartsAgain) {
+  ComponentContainer container(nullptr);
+  EXPECT_TRUE(container.isEmpty());
+  container.add(RecordingComponent::create("a", &log_));
+  container.add(RecordingComponent::create("b", &log_));
+  container.visit(0.1f);
+  container.removeAll();
+  EXPECT_TRUE(container.isEmpty());
+  EXPECT_EQ(container.get("a"), nullptr);
+  EXPECT_TRUE(container.add(RecordingComponent::create("a", &log_)));
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "a:update"), 1);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "b:exit"), 1);
+}
+
+TEST_F(ComponentTest, TheNodesUpdateReachesItsComponents) {
+  auto* node = TestNode::create();
+  node->addComponent(RecordingComponent::create("a", &log_));
+  log_.clear();
+  node->update(0.016f);
+  EXPECT_EQ(log_, (std::vector<std::string>{"a:update"}));
+}
+
+}  // namespace
+}  // namespace mirelo
