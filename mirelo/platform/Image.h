@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "mirelo/foundation/Ref.h"
+#include "mirelo/platform/ImageTypes.h"
+
+namespace mirelo {
+
+// One mipmap level: a block of bytes and its length.
+struct MipmapLevel {
+  unsigned char* address = nullptr;
+  int32_t length = 0;
+};
+
+// Which compressed texture formats (and related abilities) the device's GL offers. The texture
+// container readers keep data compressed only for formats listed here and decode the rest on the CPU.
+// ETC1 is always decoded: the engine never uploads it compressed.
+struct TextureFormatSupport {
+  bool pvrtc = false;
+  bool s3tc = false;
+  bool atitc = false;
+  bool bgra8888 = false;
+  bool npot = true;
+};
+
+// An image decoded from the bytes of a file: PNG, JPEG, TIFF, WebP and TGA into pixels, and the texture
+// containers PVR, PKM, DDS and KTX with their mipmap levels. The format is recognised from the content,
+// never from a file name. Every failure is a false result with a log line; a failed image is discarded.
+class Image : public Ref {
+ public:
+  // Images are capped on each side; anything larger is refused before memory is reserved for it.
+  static constexpr int32_t kMaxSide = 16384;
+  static constexpr int kMaxLevels = 16;
+
+  Image();
+  ~Image() override;
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // Resolves a resource name, reads the whole file and decodes it.
+  bool initWithImageFile(const std::string& name);
+  // The same for a path that is already resolved.
+  bool initWithResolvedFile(const std::string& path);
+  // Decodes a file's bytes (unwrapping "MRZ!" and gzip first). The bytes stay the caller's.
+  bool initWithImageData(const unsigned char* bytes, int64_t length);
+  // Copies width x height RGBA8888 pixels; length must cover them.
+  bool initWithRawData(const unsigned char* bytes, int64_t length, int32_t width, int32_t height,
+                       int32_t bitsPerComponent, bool premultiplied = false);
+
+  // The decoders, one per format; initWithImageData picks one from the content.
+  bool initWithPngData(const unsigned char* bytes, size_t length);
+  bool initWithJpgData(const unsigned char* bytes, size_t length);
+  bool initWithTiffData(const unsigned char* bytes, size_t length);
+  bool initWithWebpData(const unsigned char* bytes, size_t length);
+  bool initWithTGAData(const unsigned char* bytes, size_t length);
+  bool initWithPVRData(const unsigned char* bytes, size_t length);
+  bool initWithETCData(const unsigned char* bytes, size_t length);
+  bool initWithS3TCData(const unsigned char* bytes, size_t length);
+  bool initWithATITCData(const unsigned char* bytes, size_t length);
+
+  // Recognises the file format from its first bytes.
+  static ImageFormat detectFormat(const unsigned char* bytes, size_t length);
+
+  bool isCompressed() const;
+
+  static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+  static void setTextureFormatSupport(const TextureFormatSupport& support);
+  static TextureFormatSupport getTextureFormatSupport();
+
+  unsigned char* getPixelData() const { return pixelData_; }
+  int64_t getPixelDataLength() const { return pixelDataLength_; }
+  int32_t getWidth() const { return width_; }
+  int32_t getHeight() const { return height_; }
+  bool getLevelsOwnBlocks() const { return levelsOwnBlocks_; }
+  ImageFormat getFileFormat() const { return fileFormat_; }
+  PixelFormat getRenderPixelFormat() const { return renderPixelFormat_; }
+  const MipmapLevel* getLevels() const { return levels_; }
+  int32_t getLevelCount() const { return levelCount_; }
+  bool hasPremultipliedAlpha() const { return premultipliedAlpha_; }
+  const std::string& getSourcePath() const { return sourcePath_; }
+
+ private:
+  bool initWithFileBytes(const std::string& path);
+  bool initWithPVRv2Data(const unsigned char* bytes, size_t length);
+  bool initWithPVRv3Data(const unsigned char* bytes, size_t length);
+  bool failContainer(const char* kind, const char* reason);
+  // Frees pixels and levels and returns the image to its empty state (the source path stays).
+  void releasePixels();
+  void premultiplyAlpha();
+
+  friend struct PngDecoding;
+  friend struct JpegDecoding;
+
+  unsigned char* pixelData_ = nullptr;
+  int64_t pixelDataLength_ = 0;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  bool levelsOwnBlocks_ = false;
+  ImageFormat fileFormat_ = ImageFormat::UNKNOWN;
+  PixelFormat renderPixelFormat_ = PixelFormat::NONE;
+  MipmapLevel levels_[kMaxLevels];
+  int32_t levelCount_ = 0;
+  bool premultipliedAlpha_ = true;
+  std::string sourcePath_;
+};
+
+}  // namespace mirelo
