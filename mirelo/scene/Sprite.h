@@ -144,6 +144,10 @@ class Sprite : public Node, public TextureProtocol {
   Sprite();
   ~Sprite() override;
 
+  // Allocates, runs one initialiser, autoreleases; deletes and gives null when it fails.
+  template <typename Init>
+  static Sprite* makeSprite(Init init);
+
   // After a transform change: mark this sprite (and its children) for rewriting into the batch.
   void markTransformChanged();
   // The self-rendering vertex positions from the offset position and the rect.

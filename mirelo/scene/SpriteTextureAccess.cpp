@@ -41,6 +41,27 @@ Texture2D* addImage(const std::string& path) {
 #endif
 }
 
+Texture2D* cachedTexture(const std::string& key) {
+#ifdef MIRELO_SPRITES_HAVE_TEXTURE_CACHE
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  return cache ? cache->getTexture(key) : nullptr;
+#else
+  (void)key;
+  return nullptr;
+#endif
+}
+
+Texture2D* addImageWithKey(Image* image, const std::string& key) {
+#ifdef MIRELO_SPRITES_HAVE_TEXTURE_CACHE
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  return cache ? cache->addImageWithKey(image, key) : nullptr;
+#else
+  (void)image;
+  (void)key;
+  return nullptr;
+#endif
+}
+
 bool contentSizeInPixels(const Texture2D* texture, float* width, float* height) {
 #ifdef MIRELO_SPRITES_HAVE_TEXTURE2D
   if (!texture) return false;
