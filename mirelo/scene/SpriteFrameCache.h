@@ -1,0 +1,47 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "mirelo/foundation/Map.h"
+#include "mirelo/foundation/Ref.h"
+#include "mirelo/foundation/Value.h"
+#include "mirelo/scene/SpriteFrame.h"
+
+namespace mirelo {
+
+class Texture2D;
+
+// Every sprite frame by name, filled from sprite sheets: property lists that list the frames of one texture
+// in one of four formats (0 to 3). The first sheet that defines a name wins. One instance per process.
+//
+// Sheets come from outside, so each frame entry is checked before it is used: an entry with a missing key,
+// a value of the wrong kind, a malformed or non-finite geometry string, a negative size or a rectangle that
+// leaves the texture is skipped with a log line, and the rest of the sheet still loads.
+class SpriteFrameCache : public Ref {
+ public:
+  static SpriteFrameCache* getInstance();
+  static void destroyInstance();
+
+  // Loads the sheet and its texture once; a sheet whose texture cannot be loaded is tried again next time.
+  void loadSheet(const std::string& name);
+  // Adds the frames of an already parsed sheet, all on the given texture (null allowed).
+  void addFramesFromDictionary(const ValueMap& dictionary, Texture2D* texture);
+  // The frame of that name or alias, or null; not retained for the caller.
+  SpriteFrame* getFrame(const std::string& name) const;
+
+  bool isSheetLoaded(const std::string& name) const { return loadedSheets_->count(name) != 0; }
+
+  SpriteFrameCache(const SpriteFrameCache&) = delete;
+  SpriteFrameCache& operator=(const SpriteFrameCache&) = delete;
+
+ protected:
+  SpriteFrameCache();
+  ~SpriteFrameCache() override;
+
+  Map<std::string, SpriteFrame*> frames_;
+  ValueMap aliases_;
+  std::set<std::string>* loadedSheets_ = nullptr;
+};
+
+}  // namespace mirelo
