@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
+#include "mirelo/foundation/Configuration.h"
 #include "mirelo/platform/Image.h"
 
 namespace mirelo::fuzz {
@@ -16,16 +19,28 @@ inline void touch(const unsigned char* bytes, int64_t length) {
   (void)sink;
 }
 
-// The first input byte picks what the device pretends to support, so both the kept and the decoded
-// paths of the texture containers are reached.
+// A pretend GL whose extensions the fuzz input picks, so Configuration reports the chosen abilities.
+struct FuzzGL {
+  static inline std::string extensions;
+  static const unsigned char* getString(unsigned int name) {
+    return reinterpret_cast<const unsigned char*>(name == 0x1F03 /* GL_EXTENSIONS */ ? extensions.c_str()
+                                                                                     : "fuzz");
+  }
+  static void getIntegerv(unsigned int, int*) {}
+};
+
+// The first input byte picks what the device supports, so both the kept and the decoded paths of the
+// texture containers are reached. Without bit 16 no GL information is gathered (no NPOT either).
 inline void chooseSupport(uint8_t bits) {
-  TextureFormatSupport support;
-  support.pvrtc = bits & 1;
-  support.s3tc = bits & 2;
-  support.atitc = bits & 4;
-  support.bgra8888 = bits & 8;
-  support.npot = bits & 16;
-  Image::setTextureFormatSupport(support);
+  Configuration::destroyInstance();
+  if (bits & 16) {
+    FuzzGL::extensions.clear();
+    if (bits & 1) FuzzGL::extensions += " GL_IMG_texture_compression_pvrtc";
+    if (bits & 2) FuzzGL::extensions += " GL_EXT_texture_compression_s3tc";
+    if (bits & 4) FuzzGL::extensions += " GL_AMD_compressed_ATC_texture";
+    if (bits & 8) FuzzGL::extensions += " GL_IMG_texture_format_BGRA888";
+    Configuration::getInstance()->gatherGLInfo({FuzzGL::getString, FuzzGL::getIntegerv});
+  }
   Image::setPVRImagesHavePremultipliedAlpha(bits & 32);
 }
 

@@ -10,25 +10,21 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
-#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "mirelo/foundation/ByteBuffer.h"
+#include "mirelo/foundation/Compression.h"
 #include "mirelo/foundation/Log.h"
-#include "mirelo/platform/ImageFileSource.h"
+#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/TextureDecoders.h"
 #include "mirelo/platform/TgaReader.h"
 
 namespace mirelo {
 
 namespace {
-
-std::mutex gSupportMutex;
-TextureFormatSupport gSupport;
 
 bool sideIsAcceptable(int64_t side) {
   return side > 0 && side <= Image::kMaxSide;
@@ -37,6 +33,36 @@ bool sideIsAcceptable(int64_t side) {
 bool startsWith(const unsigned char* bytes, size_t length, const char* magic, size_t magicLength,
                 size_t at = 0) {
   return length >= at + magicLength && std::memcmp(bytes + at, magic, magicLength) == 0;
+}
+
+enum class Unwrap { NOT_WRAPPED, UNWRAPPED, FAILED };
+
+// Takes an "MRZ!" or gzip wrapper off. UNWRAPPED hands over a malloc'ed block; FAILED means a wrapper
+// was recognised but yielded nothing.
+Unwrap unwrapImageData(const unsigned char* bytes, size_t length, unsigned char** out, size_t* outLength) {
+  *out = nullptr;
+  *outLength = 0;
+  if (isMrzBuffer(bytes, length)) {
+    const int32_t inflated = inflateMrzBuffer(bytes, length, out);
+    if (inflated <= 0 || *out == nullptr) {
+      std::free(*out);
+      *out = nullptr;
+      return Unwrap::FAILED;
+    }
+    *outLength = static_cast<size_t>(inflated);
+    return Unwrap::UNWRAPPED;
+  }
+  if (isGzipBuffer(bytes, length)) {
+    *outLength = inflateMemory(bytes, length, out);
+    if (*outLength == 0 || *out == nullptr) {
+      std::free(*out);
+      *out = nullptr;
+      *outLength = 0;
+      return Unwrap::FAILED;
+    }
+    return Unwrap::UNWRAPPED;
+  }
+  return Unwrap::NOT_WRAPPED;
 }
 
 }  // namespace
@@ -68,16 +94,6 @@ void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
   gPvrImagesHavePremultipliedAlpha = haveAlphaPremultiplied;
 }
 
-void Image::setTextureFormatSupport(const TextureFormatSupport& support) {
-  std::lock_guard<std::mutex> lock(gSupportMutex);
-  gSupport = support;
-}
-
-TextureFormatSupport Image::getTextureFormatSupport() {
-  std::lock_guard<std::mutex> lock(gSupportMutex);
-  return gSupport;
-}
-
 bool Image::isCompressed() const {
   return isCompressedPixelFormat(renderPixelFormat_);
 }
@@ -86,7 +102,7 @@ bool Image::isCompressed() const {
 // Entry points
 
 bool Image::initWithImageFile(const std::string& name) {
-  sourcePath_ = resolveImagePath(name);
+  sourcePath_ = FileUtils::getInstance()->resolvePath(name);
   return initWithFileBytes(sourcePath_);
 }
 
@@ -97,7 +113,7 @@ bool Image::initWithResolvedFile(const std::string& path) {
 
 bool Image::initWithFileBytes(const std::string& path) {
   if (path.empty()) return false;
-  ByteBuffer data = readImageFile(path);
+  ByteBuffer data = FileUtils::getInstance()->readBinaryFile(path);
   if (data.isNull()) {
     logMessage("Image: cannot read \"%s\"", path.c_str());
     return false;
@@ -129,14 +145,13 @@ bool Image::initWithImageData(const unsigned char* bytes, int64_t length) {
   if (bytes == nullptr || length < 1) return false;
   unsigned char* unwrapped = nullptr;
   size_t unwrappedLength = 0;
-  const UnwrapResult unwrap =
-      unwrapImageData(bytes, static_cast<size_t>(length), &unwrapped, &unwrappedLength);
-  if (unwrap == UnwrapResult::FAILED) {
+  const Unwrap unwrap = unwrapImageData(bytes, static_cast<size_t>(length), &unwrapped, &unwrappedLength);
+  if (unwrap == Unwrap::FAILED) {
     logMessage("Image: the compressed container does not unpack");
     return false;
   }
-  const unsigned char* data = unwrap == UnwrapResult::UNWRAPPED ? unwrapped : bytes;
-  const size_t size = unwrap == UnwrapResult::UNWRAPPED ? unwrappedLength : static_cast<size_t>(length);
+  const unsigned char* data = unwrap == Unwrap::UNWRAPPED ? unwrapped : bytes;
+  const size_t size = unwrap == Unwrap::UNWRAPPED ? unwrappedLength : static_cast<size_t>(length);
 
   fileFormat_ = detectFormat(data, size);
   bool ok = false;

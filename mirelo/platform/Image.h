@@ -15,20 +15,11 @@ struct MipmapLevel {
   int32_t length = 0;
 };
 
-// Which compressed texture formats (and related abilities) the device's GL offers. The texture
-// container readers keep data compressed only for formats listed here and decode the rest on the CPU.
-// ETC1 is always decoded: the engine never uploads it compressed.
-struct TextureFormatSupport {
-  bool pvrtc = false;
-  bool s3tc = false;
-  bool atitc = false;
-  bool bgra8888 = false;
-  bool npot = true;
-};
-
 // An image decoded from the bytes of a file: PNG, JPEG, TIFF, WebP and TGA into pixels, and the texture
 // containers PVR, PKM, DDS and KTX with their mipmap levels. The format is recognised from the content,
-// never from a file name. Every failure is a false result with a log line; a failed image is discarded.
+// never from a file name. Compressed texture data stays compressed only when Configuration reports the
+// device takes it (ETC1 is always decoded). Every failure is a false result with a log line; a failed
+// image is discarded.
 class Image : public Ref {
  public:
   // Images are capped on each side; anything larger is refused before memory is reserved for it.
@@ -67,8 +58,6 @@ class Image : public Ref {
   bool isCompressed() const;
 
   static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
-  static void setTextureFormatSupport(const TextureFormatSupport& support);
-  static TextureFormatSupport getTextureFormatSupport();
 
   unsigned char* getPixelData() const { return pixelData_; }
   int64_t getPixelDataLength() const { return pixelDataLength_; }

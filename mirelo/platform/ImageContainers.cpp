@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/NumberUtils.h"
 #include "mirelo/platform/Image.h"
@@ -74,6 +75,26 @@ const std::map<uint64_t, PixelFormat> kPvr3Formats = {
     {kPvr3Etc1, PixelFormat::ETC},
 };
 
+// What the device's GL takes, as Configuration reports it.
+struct TextureFormatSupport {
+  bool pvrtc = false;
+  bool s3tc = false;
+  bool atitc = false;
+  bool bgra8888 = false;
+  bool npot = false;
+};
+
+TextureFormatSupport deviceSupport() {
+  const Configuration* config = Configuration::getInstance();
+  TextureFormatSupport support;
+  support.pvrtc = config->supportsPVRTC();
+  support.s3tc = config->supportsS3TC();
+  support.atitc = config->supportsATITC();
+  support.bgra8888 = config->supportsBGRA8888();
+  support.npot = config->supportsNPOT();
+  return support;
+}
+
 bool isPvrtc(PixelFormat format) {
   return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A || format == PixelFormat::PVRTC4 ||
          format == PixelFormat::PVRTC4A;
@@ -85,6 +106,7 @@ bool isTwoBpp(PixelFormat format) {
 // What the device can take for a format read from a file.
 PixelFormat deviceFormatFor(PixelFormat format, const TextureFormatSupport& support) {
   if (isPvrtc(format)) return support.pvrtc ? format : PixelFormat::RGBA8888;
+  // ETC1 is never uploaded compressed (Configuration never reports it), so it is always decoded.
   if (format == PixelFormat::ETC) return PixelFormat::RGB888;
   return format;
 }
@@ -211,7 +233,7 @@ bool Image::initWithPVRv2Data(const unsigned char* bytes, size_t length) {
   const uint32_t width = readLe32(bytes + 8);
   const uint32_t pixelType = readLe32(bytes + 16) & 0xFF;
   const uint32_t dataLength = readLe32(bytes + 20);
-  const TextureFormatSupport support = getTextureFormatSupport();
+  const TextureFormatSupport support = deviceSupport();
   premultipliedAlpha_ = gPvrImagesHavePremultipliedAlpha;
 
   if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PVR", "bad size");
@@ -269,7 +291,7 @@ bool Image::initWithPVRv3Data(const unsigned char* bytes, size_t length) {
   const uint32_t width = readLe32(bytes + 28);
   const uint32_t mipmapCount = readLe32(bytes + 44);
   const uint32_t metadataLength = readLe32(bytes + 48);
-  const TextureFormatSupport support = getTextureFormatSupport();
+  const TextureFormatSupport support = deviceSupport();
 
   const auto found = kPvr3Formats.find(pixelFormat);
   if (found == kPvr3Formats.end()) return failContainer("PVR", "unsupported pixel format");
@@ -408,7 +430,7 @@ bool Image::initWithS3TCData(const unsigned char* bytes, size_t length) {
   }
   width_ = static_cast<int32_t>(width);
   height_ = static_cast<int32_t>(height);
-  const TextureFormatSupport support = getTextureFormatSupport();
+  const TextureFormatSupport support = deviceSupport();
   if (support.s3tc) {
     pixelData_ = static_cast<unsigned char*>(std::malloc(available));
     if (pixelData_ == nullptr) return failContainer("DDS", "out of memory");
@@ -485,7 +507,7 @@ bool Image::initWithATITCData(const unsigned char* bytes, size_t length) {
   }
   width_ = static_cast<int32_t>(width);
   height_ = static_cast<int32_t>(height);
-  const TextureFormatSupport support = getTextureFormatSupport();
+  const TextureFormatSupport support = deviceSupport();
   if (support.atitc) {
     pixelData_ = static_cast<unsigned char*>(std::malloc(available));
     if (pixelData_ == nullptr) return failContainer("KTX", "out of memory");

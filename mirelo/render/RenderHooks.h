@@ -14,6 +14,15 @@
 
 namespace mirelo {
 
+class Scheduler;
+
+// What Configuration answers (the texture hooks' defaults).
+int configuredMaxTextureSize();
+bool configuredPVRTC();
+bool configuredETC();
+bool configuredS3TC();
+bool configuredATITC();
+
 struct RenderHooks {
   // Configuration: whether vertex-array objects may be used (Configuration::supportsShareableVAO).
   bool (*supportsShareableVAO)() = [] { return false; };
@@ -21,6 +30,13 @@ struct RenderHooks {
   int (*maxDirLightsInShader)() = [] { return 1; };
   int (*maxPointLightsInShader)() = [] { return 1; };
   int (*maxSpotLightsInShader)() = [] { return 1; };
+  // Configuration: the largest texture side, and which compressed texture families the GL can take.
+  // These read the configuration itself (0 and false until it has gathered the GL's capabilities).
+  int (*maxTextureSize)() = configuredMaxTextureSize;
+  bool (*supportsPVRTC)() = configuredPVRTC;
+  bool (*supportsETC)() = configuredETC;
+  bool (*supportsS3TC)() = configuredS3TC;
+  bool (*supportsATITC)() = configuredATITC;
 
   // Director: the current projection matrix and the top of the model-view stack.
   Mat4 (*projectionMatrix)() = [] { return Mat4(); };
@@ -30,6 +46,12 @@ struct RenderHooks {
   double (*animationInterval)() = [] { return 1.0 / 60.0; };
   // Director: put the matrix stacks back to their initial state (GLStateCache::invalidate).
   void (*resetMatrixStacks)() = [] {};
+  // Director: points to pixels (Texture2D::getContentSize).
+  float (*contentScaleFactor)() = [] { return 1.0f; };
+  // Director: the scheduler that the texture cache's asynchronous delivery runs on (null: none yet).
+  Scheduler* (*scheduler)() = []() -> Scheduler* { return nullptr; };
+  // Director's renderer: count a draw call made outside the render queue (TextureAtlas).
+  void (*addDrawnBatchesAndVertices)(int64_t batches, int64_t vertices) = [](int64_t, int64_t) {};
 };
 
 RenderHooks& renderHooks();

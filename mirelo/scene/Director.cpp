@@ -4,11 +4,13 @@
 
 #include "ioskit/Clock.h"
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/EventCustom.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/foundation/Touch.h"
+#include "mirelo/foundation/Value.h"
 #include "mirelo/platform/Application.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/render/GLStateCache.h"
@@ -114,6 +116,10 @@ bool Director::init() {
 
   // What the GL layer reads of the director.
   RenderHooks& hooks = renderHooks();
+  hooks.supportsShareableVAO = [] { return Configuration::getInstance()->supportsShareableVAO(); };
+  hooks.maxDirLightsInShader = [] { return Configuration::getInstance()->getMaxDirLightsInShader(); };
+  hooks.maxPointLightsInShader = [] { return Configuration::getInstance()->getMaxPointLightsInShader(); };
+  hooks.maxSpotLightsInShader = [] { return Configuration::getInstance()->getMaxSpotLightsInShader(); };
   hooks.projectionMatrix = [] { return Director::getInstance()->getMatrix(MatrixStackType::PROJECTION); };
   hooks.modelViewMatrix = [] { return Director::getInstance()->getMatrix(MatrixStackType::MODELVIEW); };
   hooks.totalFrames = [] { return Director::getInstance()->getTotalFrames(); };
@@ -123,13 +129,22 @@ bool Director::init() {
 }
 
 void Director::setDefaultValues() {
-  // Hook: these are the configuration's defaults ("mirelo.x.fps" 60, "mirelo.x.display_fps" false,
-  // "mirelo.x.gl.projection" "3d"); they are read from Configuration once it is part of the engine.
-  const int fps = 60;
-  animationInterval_ = 1.0 / fps;
+  Configuration* configuration = Configuration::getInstance();
+  const int fps = configuration->getValue("mirelo.x.fps", Value(60)).asInt();
+  // A rate of zero or below would give an infinite or negative interval.
+  animationInterval_ = fps > 0 ? 1.0 / fps : 1.0 / 60;
   oldAnimationInterval_ = animationInterval_;
-  displayStats_ = false;
-  projection_ = Projection::_3D;
+  displayStats_ = configuration->getValue("mirelo.x.display_fps", Value(false)).asBool();
+  const std::string projection = configuration->getValue("mirelo.x.gl.projection", Value("3d")).asString();
+  if (projection == "3d") {
+    projection_ = Projection::_3D;
+  } else if (projection == "2d") {
+    projection_ = Projection::_2D;
+  } else if (projection == "custom") {
+    projection_ = Projection::CUSTOM;
+  }
+  // Hook: "mirelo.x.texture.pixel_format_for_png" and "mirelo.x.texture.pvrv2_has_alpha_premultiplied" go to
+  // the texture and image code once it is part of the engine.
 }
 
 void Director::initTextureCache() {
@@ -173,12 +188,13 @@ Director::~Director() {
   if (openGLView_) openGLView_->release();
 
   renderHooks() = RenderHooks();
+  Configuration::destroyInstance();
   if (sharedDirector == this) sharedDirector = nullptr;
 }
 
 void Director::setGLView(GLView* openGLView) {
   if (!openGLView || openGLView_ == openGLView) return;
-  // Hook: Configuration::gatherGLInfo runs here once Configuration is part of the engine.
+  Configuration::getInstance()->gatherGLInfo();
   openGLView->retain();
   if (openGLView_) openGLView_->release();
   openGLView_ = openGLView;

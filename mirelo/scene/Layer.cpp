@@ -8,6 +8,7 @@
 #include "mirelo/foundation/EventListenerKeyboard.h"
 #include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
 #include "mirelo/foundation/EventListenerTouchOneByOne.h"
+#include "mirelo/platform/Device.h"
 #include "mirelo/scene/Director.h"
 
 namespace mirelo {
@@ -98,6 +99,7 @@ void Layer::setSwallowsTouches(bool swallowsTouches) {
 void Layer::setAccelerometerEnabled(bool enabled) {
   if (accelerometerEnabled_ == enabled) return;
   accelerometerEnabled_ = enabled;
+  Device::setAccelerometerEnabled(enabled);
   if (accelerationListener_ != nullptr && eventDispatcher_ != nullptr) {
     eventDispatcher_->removeListener(accelerationListener_);
   }
@@ -111,9 +113,8 @@ void Layer::setAccelerometerEnabled(bool enabled) {
   }
 }
 
-void Layer::setAccelerometerInterval(double /*interval*/) {
-  // The device's sampling interval is set by the platform's device service while the accelerometer
-  // is enabled and the layer runs; there is nothing to do otherwise.
+void Layer::setAccelerometerInterval(double interval) {
+  if (accelerometerEnabled_ && running_) Device::setAccelerometerInterval(static_cast<float>(interval));
 }
 
 void Layer::setKeyboardEnabled(bool enabled) {

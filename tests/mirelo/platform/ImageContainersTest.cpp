@@ -1,4 +1,5 @@
 // The texture containers: PVR 2 and 3, PKM, DDS and KTX, kept compressed or decoded by device support.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mirelo/foundation/Configuration.h"
 #include "mirelo/platform/Image.h"
 
 namespace mirelo {
@@ -26,15 +28,38 @@ Bytes sequence(size_t n, uint8_t start = 1) {
   return out;
 }
 
-// Sets the device's texture abilities for one test and puts the defaults back afterwards.
+// A pretend GL whose extension string the tests choose, so that Configuration reports the device
+// abilities a test needs.
+struct FakeGL {
+  static inline std::string extensions;
+  static const unsigned char* getString(unsigned int name) {
+    return reinterpret_cast<const unsigned char*>(name == GL_EXTENSIONS ? extensions.c_str() : "fake");
+  }
+  static void getIntegerv(unsigned int, int*) {}
+};
+
+constexpr const char* kPvrtc = "GL_IMG_texture_compression_pvrtc";
+constexpr const char* kS3tc = "GL_EXT_texture_compression_s3tc";
+constexpr const char* kAtitc = "GL_AMD_compressed_ATC_texture";
+constexpr const char* kBgra = "GL_IMG_texture_format_BGRA888";
+
 class ContainerTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = Image::getTextureFormatSupport(); }
-  void TearDown() override {
-    Image::setTextureFormatSupport(saved_);
+  ContainerTest() { support(""); }
+  ~ContainerTest() override {
+    if (image_ != nullptr) image_->release();
+    Configuration::destroyInstance();
     Image::setPVRImagesHavePremultipliedAlpha(false);
   }
-  static void support(TextureFormatSupport s) { Image::setTextureFormatSupport(s); }
+
+  // A device with GL information gathered and these extensions (and so with NPOT textures).
+  static void support(const char* extensions) {
+    Configuration::destroyInstance();
+    FakeGL::extensions = extensions;
+    Configuration::getInstance()->gatherGLInfo({FakeGL::getString, FakeGL::getIntegerv});
+  }
+  // Before any GL information: nothing is known to be supported, not even NPOT sizes.
+  static void withoutGLInfo() { Configuration::destroyInstance(); }
 
   // Loads into the test's one image, released when the test ends.
   Image* load(const Bytes& file) {
@@ -49,15 +74,9 @@ class ContainerTest : public ::testing::Test {
     image->release();
     return ok;
   }
-  ~ContainerTest() override {
-    if (image_ != nullptr) image_->release();
-  }
 
   Image* image_ = nullptr;
   bool ok_ = false;
-
- private:
-  TextureFormatSupport saved_;
 };
 
 // ---- PVR version 2 ----
@@ -124,14 +143,10 @@ TEST_F(ContainerTest, PvrV2PixelTypesMapToFormats) {
 }
 
 TEST_F(ContainerTest, PvrV2RefusesWhatItCannotHoldOrTheDeviceCannotTake) {
-  TextureFormatSupport s;
-  s.npot = false;
-  support(s);
+  withoutGLInfo();
   EXPECT_FALSE(loads(pvr2(3, 4, 0x12, sequence(48))));  // NPOT on a power-of-two device
   EXPECT_FALSE(loads(pvr2(4, 4, 0x1A, sequence(64))));  // BGRA8888 unsupported
-  s.npot = true;
-  s.bgra8888 = true;
-  support(s);
+  support(kBgra);
   EXPECT_TRUE(loads(pvr2(3, 4, 0x12, sequence(48))));
   EXPECT_TRUE(loads(pvr2(4, 4, 0x1A, sequence(64))));
 
@@ -172,9 +187,7 @@ TEST_F(ContainerTest, PvrtcIsDecodedWithoutDeviceSupportAndKeptWithIt) {
   EXPECT_EQ(decoded->getLevels()[3].length, 4);
   EXPECT_EQ(Bytes(decoded->getPixelData(), decoded->getPixelData() + 4), (Bytes{255, 255, 255, 255}));
 
-  TextureFormatSupport s;
-  s.pvrtc = true;
-  support(s);
+  support(kPvrtc);
   Image* kept = new Image();
   const Bytes file = pvr2(8, 8, 0x19, data);
   ASSERT_TRUE(kept->initWithImageData(file.data(), static_cast<int64_t>(file.size())));
@@ -187,7 +200,7 @@ TEST_F(ContainerTest, PvrtcIsDecodedWithoutDeviceSupportAndKeptWithIt) {
   kept->release();
 
   // A decoded file whose second level is cut short fails as a whole, freeing the first.
-  support(TextureFormatSupport{});
+  support("");
   EXPECT_FALSE(loads(pvr2(8, 8, 0x19, whitePvrtc(5))));
   EXPECT_FALSE(loads(pvr2(8, 6, 0x19, whitePvrtc(16))));  // PVRTC needs powers of two
 }
@@ -365,9 +378,7 @@ TEST_F(ContainerTest, DdsWithoutS3tcDecodesEveryLevelIntoOneBlock) {
 }
 
 TEST_F(ContainerTest, DdsWithS3tcKeepsTheBlocks) {
-  TextureFormatSupport s;
-  s.s3tc = true;
-  support(s);
+  support(kS3tc);
   const Bytes data = sequence(16 * 4 + 16 + 16);  // DXT5 8 x 8 (4 blocks), 4 x 4, 2 x 2
   Image* image = load(dds(8, 8, 3, "DXT5", data));
   ASSERT_TRUE(ok_);
@@ -438,9 +449,7 @@ TEST_F(ContainerTest, KtxAtcLevelsAreDecodedOrKept) {
   EXPECT_EQ(image->getLevels()[3].length, 4);
   EXPECT_EQ(Bytes(image->getLevels()[3].address, image->getLevels()[3].address + 4), (Bytes{248, 0, 0, 255}));
 
-  TextureFormatSupport s;
-  s.atitc = true;
-  support(s);
+  support(kAtitc);
   Image* kept = new Image();
   ASSERT_TRUE(kept->initWithImageData(file.data(), static_cast<int64_t>(file.size())));
   EXPECT_EQ(kept->getRenderPixelFormat(), PixelFormat::ATC_RGB);

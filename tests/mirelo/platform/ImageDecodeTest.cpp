@@ -65,7 +65,7 @@ double meanAbsDifference(const Bytes& a, const Bytes& b) {
 
 struct PngCase {
   const char* name;
-  testing::PngSpec spec;
+  testing::PngLayout layout;
   PixelFormat format;
   bool premultiplied;
   Bytes expected;
@@ -75,7 +75,7 @@ PngCase pngCase(const char* name, int colourType, int depth, bool interlaced, bo
   const int w = 9;
   const int h = 7;
   PngCase c{name, {}, PixelFormat::NONE, false, {}};
-  testing::PngSpec& s = c.spec;
+  testing::PngLayout& s = c.layout;
   s.width = w;
   s.height = h;
   s.colourType = colourType;
@@ -162,13 +162,13 @@ class PngDecoding : public ::testing::TestWithParam<PngCase> {};
 
 TEST_P(PngDecoding, MatchesThePixelsWritten) {
   const PngCase& c = GetParam();
-  const Bytes file = testing::encodePng(c.spec);
+  const Bytes file = testing::encodePng(c.layout);
   ASSERT_FALSE(file.empty());
   const Decoded d = decode(file);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.fileFormat, ImageFormat::PNG);
-  EXPECT_EQ(d.width, c.spec.width);
-  EXPECT_EQ(d.height, c.spec.height);
+  EXPECT_EQ(d.width, c.layout.width);
+  EXPECT_EQ(d.height, c.layout.height);
   EXPECT_EQ(d.format, c.format);
   EXPECT_EQ(d.premultiplied, c.premultiplied);
   EXPECT_EQ(d.pixels, c.expected);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
 TEST(PngDecoding, PremultipliesWithTheRoundingOfAlphaPlusOne) {
-  testing::PngSpec s;
+  testing::PngLayout s;
   s.width = 4;
   s.height = 1;
   s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -204,7 +204,7 @@ TEST(PngDecoding, PremultipliesWithTheRoundingOfAlphaPlusOne) {
 }
 
 TEST(PngDecoding, TruncatedOrCorruptDataFails) {
-  testing::PngSpec s = pngCase("", PNG_COLOR_TYPE_RGB, 8, false, false).spec;
+  testing::PngLayout s = pngCase("", PNG_COLOR_TYPE_RGB, 8, false, false).layout;
   const Bytes file = testing::encodePng(s);
   for (size_t keep : {size_t{9}, size_t{33}, file.size() / 2, file.size() - 13}) {
     const Bytes cut(file.begin(), file.begin() + static_cast<long>(keep));
@@ -365,7 +365,7 @@ TEST(WebpDecoding, TruncatedDataFails) {
 TEST(ImageSizes, ImagesBeyondTheSideLimitAreRefusedInEveryFormat) {
   const int wide = Image::kMaxSide + 1;
   const Bytes gray(static_cast<size_t>(wide), 128);
-  testing::PngSpec png;
+  testing::PngLayout png;
   png.width = wide;
   png.height = 1;
   png.samples = gray;
@@ -447,7 +447,7 @@ Bytes mrz(const Bytes& data) {
 
 TEST(WrappedData, MrzAndGzipAreUnwrappedBeforeDetection) {
   const PngCase c = pngCase("", PNG_COLOR_TYPE_RGB, 8, false, false);
-  const Bytes png = testing::encodePng(c.spec);
+  const Bytes png = testing::encodePng(c.layout);
   for (const Bytes& file : {mrz(png), gzipped(png)}) {
     const Decoded d = decode(file);
     ASSERT_TRUE(d.ok);
@@ -466,7 +466,7 @@ TEST(WrappedData, MrzAndGzipAreUnwrappedBeforeDetection) {
 // ---- Files ----
 
 TEST(ImageFiles, LoadsFromAPathAndRemembersIt) {
-  testing::PngSpec s = pngCase("", PNG_COLOR_TYPE_RGB, 8, false, false).spec;
+  testing::PngLayout s = pngCase("", PNG_COLOR_TYPE_RGB, 8, false, false).layout;
   const Bytes file = testing::encodePng(s);
   char path[] = "/tmp/mirelo-image-XXXXXX";
   const int fd = mkstemp(path);
@@ -480,9 +480,11 @@ TEST(ImageFiles, LoadsFromAPathAndRemembersIt) {
   image->release();
   std::remove(path);
 
+  // A resource name that does not resolve fails quietly with an empty path.
   Image* missing = new Image();
-  EXPECT_FALSE(missing->initWithImageFile("/tmp/mirelo-no-such-image.png"));
+  EXPECT_FALSE(missing->initWithImageFile("no-such-image-anywhere.png"));
   EXPECT_EQ(missing->getSourcePath(), "");
+  EXPECT_FALSE(missing->initWithImageFile("/tmp/mirelo-no-such-image.png"));
   missing->release();
 }
 

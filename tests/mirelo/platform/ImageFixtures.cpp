@@ -55,7 +55,7 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length) {
 void pngFlush(png_structp) {}
 }  // namespace
 
-Bytes encodePng(const PngSpec& spec) {
+Bytes encodePng(const PngLayout& layout) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -64,33 +64,34 @@ Bytes encodePng(const PngSpec& spec) {
     return {};
   }
   png_set_write_fn(png, &out, pngWrite, pngFlush);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (size_t i = 0; i + 2 < spec.paletteRgb.size(); i += 3) {
-    palette.push_back({spec.paletteRgb[i], spec.paletteRgb[i + 1], spec.paletteRgb[i + 2]});
+  for (size_t i = 0; i + 2 < layout.paletteRgb.size(); i += 3) {
+    palette.push_back({layout.paletteRgb[i], layout.paletteRgb[i + 1], layout.paletteRgb[i + 2]});
   }
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  if (!spec.paletteAlpha.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+  if (!layout.paletteAlpha.empty()) {
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()),
+                 nullptr);
   }
-  if (spec.grayTransparent >= 0) {
+  if (layout.grayTransparent >= 0) {
     png_color_16 colour{};
-    colour.gray = static_cast<png_uint_16>(spec.grayTransparent);
+    colour.gray = static_cast<png_uint_16>(layout.grayTransparent);
     png_set_tRNS(png, info, nullptr, 0, &colour);
   }
   png_write_info(png, info);
-  if (spec.bitDepth < 8) png_set_packing(png);
+  if (layout.bitDepth < 8) png_set_packing(png);
   const int passes = png_set_interlace_handling(png);
   int channels = 1;
-  if (spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
-  if (spec.colourType == PNG_COLOR_TYPE_RGB) channels = 3;
-  if (spec.colourType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
-  const size_t rowBytes = static_cast<size_t>(spec.width) * channels * (spec.bitDepth == 16 ? 2 : 1);
-  Bytes samples = spec.samples;
+  if (layout.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+  if (layout.colourType == PNG_COLOR_TYPE_RGB) channels = 3;
+  if (layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+  const size_t rowBytes = static_cast<size_t>(layout.width) * channels * (layout.bitDepth == 16 ? 2 : 1);
+  Bytes samples = layout.samples;
   for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < spec.height; ++y) png_write_row(png, samples.data() + rowBytes * y);
+    for (int y = 0; y < layout.height; ++y) png_write_row(png, samples.data() + rowBytes * y);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);

@@ -15,7 +15,7 @@ Bytes testPattern(int width, int height, int channels, unsigned seed = 1);
 // Gradients only, for lossy codecs.
 Bytes smoothPattern(int width, int height, int channels);
 
-struct PngSpec {
+struct PngLayout {
   int width = 8;
   int height = 6;
   int colourType = 0;  // PNG_COLOR_TYPE_*
@@ -28,7 +28,7 @@ struct PngSpec {
   Bytes paletteAlpha;        // tRNS entries for a palette image
   int grayTransparent = -1;  // tRNS gray value for a gray image
 };
-Bytes encodePng(const PngSpec& spec);
+Bytes encodePng(const PngLayout& layout);
 
 Bytes encodeJpeg(const Bytes& pixels, int width, int height, int components, bool progressive,
                  int quality = 90);

@@ -21,6 +21,7 @@
 #include "mirelo/platform/ios/AppController.h"
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/platform/ios/MREAGLView.h"
+#include "mirelo/platform/ios/MRES2Renderer.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/LayerColor.h"
@@ -179,8 +180,41 @@ TEST_F(ShellTest, TheSurfaceIsSizedFromTheViewAndKeepsItsDepthBufferOnResize) {
   EXPECT_EQ(view->getHeight(), 400);
   EXPECT_EQ(view->depthFormat(), static_cast<GLenum>(0x88F0));
   EXPECT_TRUE(view->isSurfaceReady());
+  const GLuint depth = view->renderer()->depthBuffer();
+  ASSERT_NE(depth, 0u);
+  const ioskit::Rect frame = view->frame();
+  view->setFrame({{0, 0}, {100, 50}});
+  view->layoutIfNeeded();
+  EXPECT_EQ(view->renderer()->depthBuffer(), depth);
+  EXPECT_EQ(view->renderer()->backingWidth(), 200);
+  EXPECT_EQ(view->surfaceSize().height, 100);
+  view->setFrame(frame);
+  view->layoutIfNeeded();
   EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormat565"), static_cast<GLenum>(0x8D62));
   EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormatRGBA8"), static_cast<GLenum>(0x8058));
+}
+
+TEST_F(ShellTest, AFailedResizeStopsDrawingUntilALayoutSucceeds) {
+  Director* director = Director::getInstance();
+  auto* view = static_cast<MREAGLView*>(director->getGLView()->getEAGLView());
+  ioskit::Headless::step(1);
+  const ioskit::Rect frame = view->frame();
+  const uint32_t frames = director->getTotalFrames();
+  const unsigned long presented = ioskit::Headless::presentedFrames();
+
+  view->setFrame({{0, 0}, {0, 0}});  // no storage for an empty surface
+  view->layoutIfNeeded();
+  EXPECT_FALSE(view->isSurfaceReady());
+  ioskit::Headless::step(3);
+  EXPECT_EQ(director->getTotalFrames(), frames);
+  EXPECT_EQ(ioskit::Headless::presentedFrames(), presented);
+
+  view->setFrame(frame);
+  view->layoutIfNeeded();  // draws at once
+  EXPECT_TRUE(view->isSurfaceReady());
+  ioskit::Headless::step(1);
+  EXPECT_EQ(director->getTotalFrames(), frames + 2);
+  EXPECT_GT(ioskit::Headless::presentedFrames(), presented);
 }
 
 }  // namespace

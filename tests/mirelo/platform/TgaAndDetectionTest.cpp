@@ -14,7 +14,7 @@ namespace {
 
 using testing::Bytes;
 
-struct TgaSpec {
+struct TgaLayout {
   uint8_t type = 2;
   uint8_t depth = 24;
   int16_t width = 5;
@@ -27,7 +27,7 @@ struct TgaSpec {
 };
 
 // Writes pixels given top row first in file order (BGR(A), little-endian 16-bit, gray) as a TGA.
-Bytes makeTga(const TgaSpec& s, const Bytes& filePixelsTopFirst) {
+Bytes makeTga(const TgaLayout& s, const Bytes& filePixelsTopFirst) {
   Bytes out(18, 0);
   out[0] = static_cast<uint8_t>(s.id.size());
   out[1] = s.colourMapEntries > 0 ? 1 : 0;
@@ -133,7 +133,7 @@ Bytes expectedPixels(const Bytes& file, int depth, bool alphaBitMeaningful) {
 
 struct TgaCase {
   const char* name;
-  TgaSpec spec;
+  TgaLayout layout;
   PixelFormat format;
 };
 
@@ -141,18 +141,18 @@ class TgaDecoding : public ::testing::TestWithParam<TgaCase> {};
 
 TEST_P(TgaDecoding, DeliversTheTopRowFirstInTheImageLayout) {
   const TgaCase& c = GetParam();
-  const Bytes pixels = filePixels(c.spec.width, c.spec.height, c.spec.depth / 8);
-  const Loaded d = load(makeTga(c.spec, pixels));
+  const Bytes pixels = filePixels(c.layout.width, c.layout.height, c.layout.depth / 8);
+  const Loaded d = load(makeTga(c.layout, pixels));
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.fileFormat, ImageFormat::TGA);
   EXPECT_EQ(d.format, c.format);
-  EXPECT_EQ(d.width, c.spec.width);
-  EXPECT_EQ(d.height, c.spec.height);
-  EXPECT_EQ(d.pixels, expectedPixels(pixels, c.spec.depth, c.spec.descriptorAlphaBits != 0));
+  EXPECT_EQ(d.width, c.layout.width);
+  EXPECT_EQ(d.height, c.layout.height);
+  EXPECT_EQ(d.pixels, expectedPixels(pixels, c.layout.depth, c.layout.descriptorAlphaBits != 0));
 }
 
-TgaSpec tga(uint8_t type, uint8_t depth, bool topLeft, bool rle) {
-  TgaSpec s;
+TgaLayout tga(uint8_t type, uint8_t depth, bool topLeft, bool rle) {
+  TgaLayout s;
   s.type = type;
   s.depth = depth;
   s.topLeft = topLeft;
@@ -161,13 +161,13 @@ TgaSpec tga(uint8_t type, uint8_t depth, bool topLeft, bool rle) {
   return s;
 }
 
-TgaSpec withIdAndColourMap(TgaSpec s) {
+TgaLayout withIdAndColourMap(TgaLayout s) {
   s.id = {'h', 'e', 'l', 'l', 'o', '!', '!'};
   s.colourMapEntries = 3;
   return s;
 }
 
-TgaSpec withAlphaBit(TgaSpec s) {
+TgaLayout withAlphaBit(TgaLayout s) {
   s.descriptorAlphaBits = 1;
   return s;
 }
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TgaCase>& info) { return std::string(info.param.name); });
 
 TEST(TgaDecoding, SixteenBitPixelsAreConvertedFromA1R5G5B5) {
-  TgaSpec s = tga(2, 16, true, false);
+  TgaLayout s = tga(2, 16, true, false);
   s.width = 3;
   s.height = 1;
   s.descriptorAlphaBits = 1;
@@ -203,7 +203,7 @@ TEST(TgaDecoding, SixteenBitPixelsAreConvertedFromA1R5G5B5) {
 }
 
 TEST(TgaDecoding, RunsThatOverrunTheImageAreClamped) {
-  TgaSpec s = tga(2, 24, true, false);
+  TgaLayout s = tga(2, 24, true, false);
   s.width = 2;
   s.height = 2;
   Bytes file = makeTga(s, Bytes(12, 0));
@@ -247,7 +247,7 @@ TEST(TgaDecoding, BadFilesFail) {
 
 TEST(TgaDecoding, TheReaderReportsWhyItStopped) {
   const Bytes pixels = filePixels(2, 2, 3);
-  TgaSpec s = tga(2, 24, false, false);
+  TgaLayout s = tga(2, 24, false, false);
   s.width = 2;
   s.height = 2;
   Bytes file = makeTga(s, pixels);

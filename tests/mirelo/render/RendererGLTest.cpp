@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/render/CustomCommand.h"
+#include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLProgram.h"
 #include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/QuadCommand.h"
 #include "mirelo/render/RenderCommand.h"
+#include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/Renderer.h"
 #include "tests/support/GLFixture.h"
 
@@ -147,6 +151,33 @@ TEST_F(RendererGLTest, MaterialIdFollowsProgramTextureAndBlendAndIsZeroWithUnifo
   const uint32_t before = a.getMaterialID();
   a.init(3, 4, plain, blend, &quad, 1, Mat4(), 0);
   EXPECT_EQ(a.getMaterialID(), before);
+}
+
+// With vertex-array objects, vertices go up through a mapped buffer; a driver that refuses the mapping
+// must still get the vertices.
+TEST_F(RendererGLTest, QuadsStillReachTheGPUWhenBufferMappingIsRefused) {
+  RenderHooks hooks;
+  hooks.supportsShareableVAO = [] { return true; };
+  ScopedRenderHooks scopedHooks(hooks);
+  GLFunctions table = gl();
+  table.mapBufferOES = [](GLenum, GLenum) -> void* { return nullptr; };
+  ScopedGLFunctions scopedTable(table);
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "mapping refused" : "mapping allowed");
+    std::unique_ptr<ScopedGLFunctions> real;
+    if (!refuse) real = std::make_unique<ScopedGLFunctions>(GLFunctions());
+    Renderer renderer;
+    renderer.initGLView();
+    GLProgramState* state = colorState();
+    ASSERT_NE(state, nullptr);
+    TexturedQuad quad = clipQuad(-1, -1, 1, 1, {0, refuse ? 200 : 100, 0, 255});
+    QuadCommand command;
+    command.init(0, 0, state, BlendFunc{GL_ONE, GL_ZERO}, &quad, 1, Mat4(), 0);
+    renderer.addCommand(&command);
+    renderer.render();
+    EXPECT_TRUE(pixelNear(10, 10, {0, static_cast<uint8_t>(refuse ? 200 : 100), 0, 255}));
+  }
+  GLStateCache::bindVertexArray(0);
 }
 
 TEST(RenderCommandTest, The3DFlagWithoutACameraMarks3DAndKeepsTheDepth) {

@@ -275,5 +275,24 @@ TEST_F(ActionManagerTest, CallFuncCopiesAndDescriptions) {
   EXPECT_EQ(call->getDescription(), "<Action | Tag = 7");
 }
 
+TEST_F(ActionManagerTest, RemovingAChildWithoutCleanupKeepsItsActionsPaused) {
+  std::vector<float> progress;
+  auto* child = TestNode::create("child");
+  child->setActionManager(manager_);
+  node_->addChild(child);
+  child->runAction(ProgressRecorder::create(1, &progress));
+  manager_->update(0.25f);
+  node_->removeChild(child, false);
+  manager_->update(0.25f);
+  EXPECT_EQ(progress, (std::vector<float>{0}));
+  EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(child), 1u);
+
+  node_->addChild(child);  // entering again resumes where it stopped
+  manager_->update(0.25f);
+  EXPECT_EQ(progress, (std::vector<float>{0, 0.25f}));
+  node_->removeChild(child, true);  // cleanup drops them
+  EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(child), 0u);
+}
+
 }  // namespace
 }  // namespace mirelo

@@ -310,5 +310,26 @@ TEST_F(DirectorTest, AFrameDrawsTheRunningSceneAndSwapsTheViewsBuffers) {
   EXPECT_EQ(recording_.count("glClear("), 2u);
 }
 
+TEST_F(DirectorTest, CullingKeepsANodeTouchingTheWindowAndDropsOneBeyondIt) {
+  director_->setGLView(TestGLView::create(200, 100));
+  const struct {
+    float x, y;
+    bool visible;
+  } cases[] = {
+      {50, 0, true},     // inside
+      {150, 0, true},    // centre exactly on the right edge
+      {199, 0, true},    // one unit still inside
+      {201, 0, false},   // entirely beyond the right edge
+      {-101, 0, false},  // entirely beyond the left edge
+      {0, 101, false},   // above the top
+  };
+  for (const auto& c : cases) {
+    Mat4 transform;
+    Mat4::createTranslation(c.x, c.y, 0, &transform);
+    EXPECT_EQ(director_->getRenderer()->checkVisibility(transform, Size(100, 100)), c.visible)
+        << c.x << "," << c.y;
+  }
+}
+
 }  // namespace
 }  // namespace mirelo

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/EventTouch.h"
+#include "mirelo/foundation/Touch.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/render/GLProgramCache.h"
 #include "mirelo/render/GLProgramState.h"
@@ -139,6 +144,8 @@ TEST_F(SceneRenderTest, RemovingAllChildrenKeepsTheCameraOnlyWhenAsked) {
   director->setProjection(Director::Projection::_3D);
   EXPECT_FLOAT_EQ(scene->getDefaultCamera()->getPosition3D().x, 32);
   scene->release();
+  // The destroyed scene's listener went with it: a later change reaches nothing freed.
+  director->setProjection(Director::Projection::_2D);
 }
 
 TEST_F(SceneRenderTest, HalfBlackOverWhiteIsGrey) {
@@ -204,6 +211,93 @@ TEST_F(SceneRenderTest, CamerasDrawOnlyMatchingMasksAndAnInvisibleCameraDrawsNot
   EXPECT_TRUE(regionNear(0, 0, 64, 64, {0, 0, 0, 255}));
   EXPECT_EQ(Node::getVisitingCamera(), nullptr);
   exitScene(scene);
+}
+
+// A layer that records which of its touch handlers ran.
+class TouchLayer : public Layer {
+ public:
+  static TouchLayer* create(const std::string& name, std::vector<std::string>* log) {
+    auto* layer = new TouchLayer();
+    layer->init();
+    layer->setName(name);
+    layer->log_ = log;
+    layer->autorelease();
+    return layer;
+  }
+  bool onTouchBegan(Touch* touch, Event* event) override {
+    log_->push_back(getName() + ":began");
+    return claims ? Layer::onTouchBegan(touch, event) : false;
+  }
+  void onTouchEnded(Touch*, Event*) override { log_->push_back(getName() + ":ended"); }
+  void onTouchesBegan(const std::vector<Touch*>& touches, Event*) override {
+    log_->push_back(getName() + ":touchesBegan" + std::to_string(touches.size()));
+  }
+  bool claims = true;
+
+ private:
+  std::vector<std::string>* log_ = nullptr;
+};
+
+void sendTouch(EventTouch::Phase phase, Touch* touch) {
+  EventTouch event;
+  event.setEventCode(phase);
+  event.setTouches({touch});
+  Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+}
+
+TEST_F(SceneRenderTest, LayerTouchHooksGetTouchesInDrawingOrder) {
+  std::vector<std::string> log;
+  Director* director = useWindow(64, 64, Director::Projection::_2D);
+  auto* scene = Scene::create();
+  auto* back = TouchLayer::create("back", &log);
+  auto* front = TouchLayer::create("front", &log);
+  scene->addChild(back, 0);
+  scene->addChild(front, 1);
+  for (TouchLayer* layer : {back, front}) {
+    layer->setTouchMode(Layer::ONE_BY_ONE);
+    layer->setTouchEnabled(true);
+  }
+  director->runWithScene(scene);
+  director->drawScene();
+  ASSERT_EQ(director->getRunningScene(), scene);
+
+  auto* touch = new Touch();
+  touch->setTouchInfo(0, 10, 10);
+  // The front layer claims and swallows: the back one never sees the touch.
+  sendTouch(EventTouch::Phase::Began, touch);
+  sendTouch(EventTouch::Phase::Ended, touch);
+  EXPECT_EQ(log, (std::vector<std::string>{"front:began", "front:ended"}));
+
+  // An unclaimed touch goes on to the layer behind.
+  log.clear();
+  front->claims = false;
+  sendTouch(EventTouch::Phase::Began, touch);
+  EXPECT_EQ(log, (std::vector<std::string>{"front:began", "back:began"}));
+  sendTouch(EventTouch::Phase::Ended, touch);
+
+  // Moving the front layer behind reorders its listener once a frame has sorted the children.
+  log.clear();
+  front->claims = true;
+  front->setLocalZOrder(-1);
+  director->drawScene();
+  sendTouch(EventTouch::Phase::Began, touch);
+  EXPECT_EQ(log, (std::vector<std::string>{"back:began"}));
+  sendTouch(EventTouch::Phase::Ended, touch);
+
+  // All at once: the layer's touches handlers.
+  log.clear();
+  back->setTouchEnabled(false);
+  front->setTouchMode(Layer::ALL_AT_ONCE);
+  sendTouch(EventTouch::Phase::Began, touch);
+  EXPECT_EQ(log, (std::vector<std::string>{"front:touchesBegan1"}));
+  sendTouch(EventTouch::Phase::Ended, touch);
+
+  // A layer that stops running stops receiving.
+  log.clear();
+  scene->removeChild(front);
+  sendTouch(EventTouch::Phase::Began, touch);
+  EXPECT_TRUE(log.empty());
+  touch->release();
 }
 
 }  // namespace

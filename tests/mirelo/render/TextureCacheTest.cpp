@@ -1,0 +1,218 @@
+#include "mirelo/render/TextureCache.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ioskit/Bitmap.h"
+#include "mirelo/foundation/Configuration.h"
+#include "mirelo/foundation/Log.h"
+#include "mirelo/foundation/Scheduler.h"
+#include "mirelo/platform/FileUtils.h"
+#include "mirelo/platform/Image.h"
+#include "mirelo/render/RenderHooks.h"
+#include "mirelo/render/Texture2D.h"
+#include "tests/support/GLFixture.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+namespace mirelo {
+namespace {
+
+Scheduler*& testScheduler() {
+  static Scheduler* scheduler = nullptr;
+  return scheduler;
+}
+
+// A bundle of our own in a temporary folder, the file service pointed at it, and a scheduler for the
+// asynchronous delivery.
+class TextureCacheTest : public test::GLFixture {
+ protected:
+  TextureCacheTest() : bundleEnv_("IOSKIT_BUNDLE", root_.file("bundle")) {}
+
+  void SetUp() override {
+    GLFixture::SetUp();
+    root_.write("bundle/.keep", "");
+    FileUtils::destroyInstance();
+    // Textures read the GL's limits from the configuration.
+    Configuration::getInstance()->gatherGLInfo();
+    testScheduler() = new Scheduler();
+    RenderHooks hooks;
+    hooks.scheduler = [] { return testScheduler(); };
+    hooks_ = std::make_unique<ScopedRenderHooks>(hooks);
+    setLogForwarder([](const char*) {});
+    cache_ = new TextureCache();
+  }
+  void TearDown() override {
+    cache_->stopLoader();
+    cache_->release();
+    testScheduler()->release();
+    testScheduler() = nullptr;
+    hooks_.reset();
+    setLogForwarder(nullptr);
+    FileUtils::destroyInstance();
+    GLFixture::TearDown();
+  }
+
+  // Writes a PNG of the size, filled with one colour, into the bundle; returns its full path.
+  std::string writePng(const std::string& name, int width, int height) {
+    ioskit::Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, {200, 100, 50, 255});
+    std::string path = root_.file("bundle/" + name);
+    root_.write("bundle/" + name, "");
+    EXPECT_TRUE(bitmap.writePNG(path));
+    return path;
+  }
+
+  // Runs frames until the condition holds (the loader works on its own thread); false after 10 s.
+  template <class Condition>
+  bool runFramesUntil(Condition done) {
+    for (int i = 0; i < 10000 && !done(); ++i) {
+      testScheduler()->update(1.0f / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+
+  support::TempFolder root_;
+  support::ScopedEnv bundleEnv_;
+  std::unique_ptr<ScopedRenderHooks> hooks_;
+  TextureCache* cache_ = nullptr;
+};
+
+TEST_F(TextureCacheTest, DecodesEachResolvedPathOnce) {
+  const std::string full = writePng("a.png", 2, 1);
+  Texture2D* first = cache_->addImage("a.png");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->getPixelsWide(), 2);
+
+  // The file changes on disk; any name resolving to it still gets the texture made the first time.
+  writePng("a.png", 4, 4);
+  EXPECT_EQ(cache_->addImage(full), first);
+  EXPECT_EQ(cache_->addImage("a.png"), first);
+  EXPECT_EQ(first->getPixelsWide(), 2);
+  EXPECT_EQ(cache_->getTextureCount(), 1u);
+  EXPECT_EQ(cache_->getTexture("a.png"), first);
+  EXPECT_EQ(cache_->getTexture(full), first);
+
+  // Once removed, the file is decoded again.
+  cache_->removeTextureForKey("a.png");
+  EXPECT_EQ(cache_->getTexture(full), nullptr);
+  Texture2D* second = cache_->addImage("a.png");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->getPixelsWide(), 4);
+}
+
+TEST_F(TextureCacheTest, MissingBrokenAndUnusableFilesGiveNullAndAreNotCached) {
+  root_.write("bundle/broken.png", "\x89PNG\r\n\x1a\nnot really a png at all");
+  root_.write("bundle/text.png", "hello");
+  writePng("big.png", 8, 4);
+
+  EXPECT_EQ(cache_->addImage("missing.png"), nullptr);
+  EXPECT_EQ(cache_->addImage(""), nullptr);
+  EXPECT_EQ(cache_->addImage("broken.png"), nullptr);
+  EXPECT_EQ(cache_->addImage("text.png"), nullptr);
+  {
+    // Decodes, but is wider than the GL allows: the texture cannot be made.
+    RenderHooks small = renderHooks();
+    small.maxTextureSize = [] { return 4; };
+    ScopedRenderHooks scope(small);
+    EXPECT_EQ(cache_->addImage("big.png"), nullptr);
+  }
+  EXPECT_EQ(cache_->getTextureCount(), 0u);
+  EXPECT_EQ(cache_->getTexture("big.png"), nullptr);
+  // Nothing failed stays behind to be handed out later: with the limit back, the file loads.
+  Texture2D* big = cache_->addImage("big.png");
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->getPixelsWide(), 8);
+}
+
+TEST_F(TextureCacheTest, KeyedImagesKeepTheFirstTexture) {
+  Image* a = new Image();
+  Image* b = new Image();
+  ASSERT_TRUE(a->initWithResolvedFile(writePng("a.png", 2, 2)));
+  ASSERT_TRUE(b->initWithResolvedFile(writePng("b.png", 4, 4)));
+  Texture2D* keyed = cache_->addImageWithKey(a, "/mr_2x2_white_image");
+  ASSERT_NE(keyed, nullptr);
+  EXPECT_EQ(cache_->addImageWithKey(b, "/mr_2x2_white_image"), keyed);
+  EXPECT_EQ(keyed->getPixelsWide(), 2);
+  EXPECT_EQ(keyed->getReferenceCount(), 1u);
+  EXPECT_EQ(cache_->addImageWithKey(nullptr, "/other"), nullptr);
+  a->release();
+  b->release();
+
+  EXPECT_EQ(cache_->getDescription(), "<TextureCache | Number of textures = 1>");
+  EXPECT_EQ(cache_->describeTextures(),
+            "\"/mr_2x2_white_image\" rc=1 id=" + std::to_string(keyed->getName()) +
+                " 2 x 2 @ 32 bpp => 0 KB\n"
+                "TextureCache dumpDebugInfo: 1 textures, for 0 KB (0.00 MB)\n");
+  cache_->removeAll();
+  EXPECT_EQ(cache_->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, AsynchronousRequestsAreDeliveredOnePerFrame) {
+  writePng("a.png", 2, 2);
+  std::vector<Texture2D*> got;
+  int calls = 0;
+  auto record = [&](Texture2D* texture) {
+    got.push_back(texture);
+    ++calls;
+  };
+  cache_->addImageAsync("a.png", record);
+  cache_->addImageAsync("a.png", record);
+  cache_->addImageAsync("missing.png", record);
+
+  // Let the loader finish all three before the first frame, so that one frame could deliver them all.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  testScheduler()->update(1.0f / 60);
+  EXPECT_LE(calls, 1);
+  ASSERT_TRUE(runFramesUntil([&] { return calls == 3; }));
+  ASSERT_NE(got[0], nullptr);
+  EXPECT_EQ(got[1], got[0]);
+  EXPECT_EQ(got[2], nullptr);
+  EXPECT_EQ(cache_->getTextureCount(), 1u);
+
+  // Cached now: answered at once, without a frame.
+  Texture2D* again = nullptr;
+  cache_->addImageAsync("a.png", [&](Texture2D* texture) { again = texture; });
+  EXPECT_EQ(again, got[0]);
+}
+
+TEST_F(TextureCacheTest, CancelledCallbacksAreNotCalled) {
+  writePng("a.png", 2, 2);
+  writePng("b.png", 2, 2);
+  bool calledA = false, calledB = false;
+  cache_->addImageAsync("a.png", [&](Texture2D*) { calledA = true; });
+  cache_->addImageAsync("b.png", [&](Texture2D*) { calledB = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  cache_->cancelAsyncCallback("a.png");
+  ASSERT_TRUE(runFramesUntil([&] { return calledB; }));
+  EXPECT_FALSE(calledA);
+  // The texture itself was still made and cached.
+  EXPECT_NE(cache_->getTexture("a.png"), nullptr);
+}
+
+// A quit that arrives while the loader is between its queue check and its wait must still wake it; the
+// join would hang otherwise. Many short lives make that window likely to be hit.
+TEST_F(TextureCacheTest, StoppingTheLoaderNeverHangs) {
+  writePng("a.png", 1, 1);
+  for (int i = 0; i < 100; ++i) {
+    TextureCache* cache = new TextureCache();
+    cache->addImageAsync("a.png", nullptr);
+    if (i % 2) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    cache->stopLoader();
+    cache->release();  // also takes its delivery off the scheduler
+  }
+  testScheduler()->update(1.0f / 60);
+  TextureCache* idle = new TextureCache();
+  idle->stopLoader();  // no thread: nothing to join
+  idle->release();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace mirelo
