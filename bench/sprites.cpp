@@ -1,8 +1,3 @@
-// Built once the texture and texture-atlas classes are part of the engine (they land separately).
-#include <benchmark/benchmark.h>
-
-#if __has_include("mirelo/render/TextureAtlas.h")
-
 // A frame of 10,000 sprites from one sheet, every sprite moved every frame: drawing themselves (the renderer
 // merges their quads into few draw calls) and through one sprite batch node. The counters give the draw
 // calls per frame. Rendering is on Mesa's software rasteriser, so the time includes the GPU's share.
@@ -174,7 +169,5 @@ void BM_10000SpritesBatched(benchmark::State& state) {
 BENCHMARK(BM_10000SpritesBatched)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-#endif
 
 BENCHMARK_MAIN();
