@@ -1,8 +1,3 @@
-// Built once the texture and texture-atlas classes are part of the engine (they land separately).
-#include <benchmark/benchmark.h>
-
-#if __has_include("mirelo/render/TextureAtlas.h")
-
 // A frame of 10,000 sprites from one sheet, every sprite moved every frame: drawing themselves (the renderer
 // merges their quads into few draw calls) and through one sprite batch node. The counters give the draw
 // calls per frame. Rendering is on Mesa's software rasteriser, so the time includes the GPU's share.
@@ -15,6 +10,7 @@
 #include "ioskit/GLContext.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/platform/GLView.h"
+#include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/scene/Director.h"
@@ -30,6 +26,19 @@ using namespace mirelo;
 constexpr int kSprites = 10000;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
+
+// Every draw call the engine makes goes through its GL table: count them there.
+int64_t drawCalls = 0;
+decltype(GLFunctions::drawElements) realDrawElements = nullptr;
+decltype(GLFunctions::drawArrays) realDrawArrays = nullptr;
+void countingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  ++drawCalls;
+  realDrawElements(mode, count, type, indices);
+}
+void countingDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  ++drawCalls;
+  realDrawArrays(mode, first, count);
+}
 
 class BenchView : public GLView {
  public:
@@ -99,19 +108,23 @@ struct World {
     Renderer* renderer = director->getRenderer();
     scene->onEnter();
     float shift = 0;
-    int64_t drawCalls = 0;
     int64_t frames = 0;
+    realDrawElements = gl().drawElements;
+    realDrawArrays = gl().drawArrays;
+    gl().drawElements = countingDrawElements;
+    gl().drawArrays = countingDrawArrays;
+    drawCalls = 0;
     for (auto _ : state) {
       shift = shift == 0 ? 1 : 0;
       for (Sprite* sprite : sprites)
         sprite->setPosition(sprite->getPosition() + Vec2(shift - 0.5f, 0.5f - shift));
       glClear(GL_COLOR_BUFFER_BIT);
-      renderer->clearDrawStats();
       scene->render(renderer);
       glFinish();
-      drawCalls += renderer->getDrawnBatches();
       ++frames;
     }
+    gl().drawElements = realDrawElements;
+    gl().drawArrays = realDrawArrays;
     scene->onExit();
     scene->cleanup();
     state.counters["draw_calls_per_frame"] = frames ? static_cast<double>(drawCalls) / frames : 0;
@@ -156,7 +169,5 @@ void BM_10000SpritesBatched(benchmark::State& state) {
 BENCHMARK(BM_10000SpritesBatched)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-#endif
 
 BENCHMARK_MAIN();

@@ -1,6 +1,3 @@
-// Built once the texture and texture-atlas classes are part of the engine (they land separately).
-#if __has_include("mirelo/render/TextureAtlas.h")
-
 #include "mirelo/scene/Sprite.h"
 
 #include <cstdio>
@@ -569,5 +566,3 @@ void Sprite::sortAllChildren() {
 }
 
 }  // namespace mirelo
-
-#endif

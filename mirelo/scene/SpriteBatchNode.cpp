@@ -1,6 +1,3 @@
-// Built once the texture and texture-atlas classes are part of the engine (they land separately).
-#if __has_include("mirelo/render/TextureAtlas.h")
-
 #include "mirelo/scene/SpriteBatchNode.h"
 
 #include <algorithm>
@@ -282,5 +279,3 @@ void SpriteBatchNode::adoptSprite(Sprite* sprite, int32_t z, int32_t tag) {
 }
 
 }  // namespace mirelo
-
-#endif

@@ -1,8 +1,7 @@
 #pragma once
 
-// The few texture services sprites, frames and sheets need: reference counting of a texture and loads
-// through the director's texture cache. Kept in one place so that the sprite code reads the same whether
-// or not the texture classes are linked into this build yet.
+// The few texture services sprites, frames and sheets need: reference counting of a texture, loads through
+// the director's texture cache (which a director may not have yet: then nothing loads) and its pixel size.
 
 #include <string>
 

@@ -1,6 +1,3 @@
-// Built once the texture and texture-atlas classes are part of the engine (they land separately).
-#if __has_include("mirelo/render/TextureAtlas.h")
-
 // The sprite batch node: descendant i has atlas index i (and atlas quad i is its quad) through adds,
 // removes and reorders; the atlas grows by a third; a batch draws the picture its sprites draw alone.
 
@@ -213,5 +210,3 @@ TEST_F(SpriteBatchNodeTest, ABatchDrawsThePictureItsSpritesDrawAlone) {
 
 }  // namespace
 }  // namespace mirelo::test
-
-#endif

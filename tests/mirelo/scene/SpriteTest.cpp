@@ -1,6 +1,3 @@
-// Built once the texture and texture-atlas classes are part of the engine (they land separately).
-#if __has_include("mirelo/render/TextureAtlas.h")
-
 // Sprites: quad geometry from frames (trimmed, turned, scaled content), colour, frames in and out, and what
 // they draw on a real ES 2.0 context compared with the untrimmed source images.
 
@@ -131,5 +128,3 @@ TEST_F(SpriteTest, SheetFramesDrawTheSamePixelsAsTheirSourceImages) {
 
 }  // namespace
 }  // namespace mirelo::test
-
-#endif
