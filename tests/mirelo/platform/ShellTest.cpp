@@ -29,7 +29,9 @@
 #include "mirelo/platform/ios/MREAGLView.h"
 #include "mirelo/platform/ios/MRES2Renderer.h"
 #include "mirelo/render/GLStateCache.h"
+#include "mirelo/render/Renderer.h"
 #include "mirelo/render/Texture2D.h"
+#include "mirelo/render/TextureAtlas.h"
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/LayerColor.h"
@@ -249,6 +251,19 @@ TEST_F(ShellTest, TheDirectorsTextureCacheMakesABundleImageIntoATextureOfItsSize
   EXPECT_EQ(texture->getContentSize().width, static_cast<float>(image.getWidth()));
   EXPECT_EQ(cache->addImage(path), texture);
   EXPECT_EQ(cache->addImage(MIRELO_BUNDLE_DIR "/no-such-image.png"), nullptr);
+
+  // An atlas draws outside the render queue; its draw call still counts in the renderer's statistics.
+  auto* atlas = new TextureAtlas();
+  ASSERT_TRUE(atlas->initFromTexture(texture, 2));
+  atlas->insertQuad(TexturedQuad(), 0);
+  atlas->insertQuad(TexturedQuad(), 1);
+  Renderer* renderer = director->getRenderer();
+  const int64_t batches = renderer->getDrawnBatches();
+  const int64_t vertices = renderer->getDrawnVertices();
+  atlas->drawQuads();
+  EXPECT_EQ(renderer->getDrawnBatches(), batches + 1);
+  EXPECT_EQ(renderer->getDrawnVertices(), vertices + 12);
+  atlas->release();
 }
 
 TEST_F(ShellTest, AccelerationReachesTheDirectorsListenersOnlyWhileSwitchedOn) {
