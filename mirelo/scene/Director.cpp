@@ -13,10 +13,14 @@
 #include "mirelo/foundation/Value.h"
 #include "mirelo/platform/Application.h"
 #include "mirelo/platform/GLView.h"
+#include "mirelo/platform/Image.h"
+#include "mirelo/platform/ios/MRAccelerometerDispatcher.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderCommand.h"
 #include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/Renderer.h"
+#include "mirelo/render/Texture2D.h"
+#include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/ActionManager.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
@@ -125,6 +129,20 @@ bool Director::init() {
   hooks.totalFrames = [] { return Director::getInstance()->getTotalFrames(); };
   hooks.animationInterval = [] { return Director::getInstance()->getAnimationInterval(); };
   hooks.resetMatrixStacks = [] { Director::getInstance()->resetMatrixStack(); };
+  hooks.contentScaleFactor = [] { return Director::getInstance()->getContentScaleFactor(); };
+  hooks.scheduler = []() -> Scheduler* { return Director::getInstance()->getScheduler(); };
+  hooks.addDrawnBatchesAndVertices = [](int64_t batches, int64_t vertices) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (!renderer) return;
+    renderer->addDrawnBatches(batches);
+    renderer->addDrawnVertices(vertices);
+  };
+
+  // Acceleration events go to our dispatcher. The source reads the shared pointer rather than getInstance,
+  // so a sample arriving after the director is gone is recorded and not dispatched instead of making a new
+  // director.
+  MRAccelerometerDispatcher::setEventDispatcherSource(
+      []() -> EventDispatcher* { return sharedDirector ? sharedDirector->getEventDispatcher() : nullptr; });
   return true;
 }
 
@@ -143,17 +161,29 @@ void Director::setDefaultValues() {
   } else if (projection == "custom") {
     projection_ = Projection::CUSTOM;
   }
-  // Hook: "mirelo.x.texture.pixel_format_for_png" and "mirelo.x.texture.pvrv2_has_alpha_premultiplied" go to
-  // the texture and image code once it is part of the engine.
+
+  const std::string pngFormat =
+      configuration->getValue("mirelo.x.texture.pixel_format_for_png", Value("rgba8888")).asString();
+  if (pngFormat == "rgba8888") {
+    Texture2D::setDefaultPixelFormat(PixelFormat::RGBA8888);
+  } else if (pngFormat == "rgba4444") {
+    Texture2D::setDefaultPixelFormat(PixelFormat::RGBA4444);
+  } else if (pngFormat == "rgba5551") {
+    Texture2D::setDefaultPixelFormat(PixelFormat::RGB5A1);
+  }
+  Image::setPVRImagesHavePremultipliedAlpha(
+      configuration->getValue("mirelo.x.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 void Director::initTextureCache() {
-  // Hook: the TextureCache is created here once it is part of the engine.
-  textureCache_ = nullptr;
+  textureCache_ = new TextureCache();
 }
 
 void Director::destroyTextureCache() {
-  // Hook: stops and joins the texture cache's loader and releases it.
+  if (!textureCache_) return;
+  // The loader thread must be joined before the cache it reads from goes away.
+  textureCache_->stopLoader();
+  textureCache_->release();
   textureCache_ = nullptr;
 }
 
@@ -169,6 +199,9 @@ Director::~Director() {
   nextScene_ = nullptr;
   if (notificationNode_) notificationNode_->release();
   notificationNode_ = nullptr;
+
+  // Before the scheduler: a cache with deliveries still scheduled unschedules them as it goes.
+  destroyTextureCache();
 
   scheduler_->unscheduleUpdate(actionManager_);
   scheduler_->release();

@@ -269,6 +269,9 @@ void SpriteFrameCache::loadSheet(const std::string& name) {
   if (loadedSheets_->count(name)) return;
 
   const ValueMap dictionary = files->readPlistDictionary(fullPath);
+  // An absolute name resolves whether or not the file is there: a sheet that could not be read has no frames,
+  // and its guessed texture is not worth decoding and keeping in the texture cache.
+  if (dictionary.empty()) return;
 
   std::string texturePath;
   auto metadata = dictionary.find("metadata");

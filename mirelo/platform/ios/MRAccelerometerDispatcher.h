@@ -35,7 +35,7 @@ class MRAccelerometerDispatcher {
   // landscape right and left a quarter turn each way. False, and (x, y) untouched, for any other orientation.
   static bool rotateToOrientation(ioskit::InterfaceOrientation orientation, double& x, double& y);
 
-  // DIRECTOR HOOK: where acceleration events go. The director installs a function answering its event
+  // Where acceleration events go. The director installs a function answering its event
   // dispatcher when it starts; until one answers (null function or null answer), samples are recorded and
   // not dispatched.
   using EventDispatcherSource = EventDispatcher* (*)();

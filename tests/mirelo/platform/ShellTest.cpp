@@ -12,17 +12,27 @@
 #include "ioskit/Headless.h"
 #include "ioskit/RunLoop.h"
 #include "ioskit/Screen.h"
+#include "mirelo/foundation/Acceleration.h"
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/EventListenerAcceleration.h"
 #include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/platform/Application.h"
+#include "mirelo/platform/Device.h"
 #include "mirelo/platform/GLView.h"
+#include "mirelo/platform/Image.h"
 #include "mirelo/platform/ios/AppController.h"
+#include "mirelo/platform/ios/MRAccelerometerDispatcher.h"
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/platform/ios/MREAGLView.h"
 #include "mirelo/platform/ios/MRES2Renderer.h"
 #include "mirelo/render/GLStateCache.h"
+#include "mirelo/render/Renderer.h"
+#include "mirelo/render/Texture2D.h"
+#include "mirelo/render/TextureAtlas.h"
+#include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/LayerColor.h"
 #include "mirelo/scene/Scene.h"
@@ -60,6 +70,8 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(ioskit::Application::launch(AppController::kClassName));
   }
   void TearDown() override {
+    Device::setAccelerometerEnabled(false);
+    MRAccelerometerDispatcher::destroyInstance();
     MRDirectorCaller::destroy();
     GLView::resetTouchSlots();
     Director::destroyInstance();
@@ -215,6 +227,67 @@ TEST_F(ShellTest, AFailedResizeStopsDrawingUntilALayoutSucceeds) {
   ioskit::Headless::step(1);
   EXPECT_EQ(director->getTotalFrames(), frames + 2);
   EXPECT_GT(ioskit::Headless::presentedFrames(), presented);
+}
+
+// What the director sets up once it has its view: the texture cache, with the GL's real limits behind the
+// texture checks, and acceleration events on its dispatcher.
+TEST_F(ShellTest, TheDirectorsTextureCacheMakesABundleImageIntoATextureOfItsSize) {
+  Director* director = Director::getInstance();
+  TextureCache* cache = director->getTextureCache();
+  ASSERT_NE(cache, nullptr);
+  // Zero until the GL was asked; every image would then be refused as too large.
+  EXPECT_GT(Configuration::getInstance()->getMaxTextureSize(), 0);
+
+  const std::string path = MIRELO_BUNDLE_DIR "/gold-small.png";
+  Image image;
+  ASSERT_TRUE(image.initWithImageFile(path));
+  Texture2D* texture = cache->addImage(path);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_NE(texture->getName(), 0u);
+  EXPECT_EQ(texture->getPixelsWide(), image.getWidth());
+  EXPECT_EQ(texture->getPixelsHigh(), image.getHeight());
+  // The director's default format for PNG files, and its content scale (1) between pixels and points.
+  EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGBA8888);
+  EXPECT_EQ(texture->getContentSize().width, static_cast<float>(image.getWidth()));
+  EXPECT_EQ(cache->addImage(path), texture);
+  EXPECT_EQ(cache->addImage(MIRELO_BUNDLE_DIR "/no-such-image.png"), nullptr);
+
+  // An atlas draws outside the render queue; its draw call still counts in the renderer's statistics.
+  auto* atlas = new TextureAtlas();
+  ASSERT_TRUE(atlas->initFromTexture(texture, 2));
+  atlas->insertQuad(TexturedQuad(), 0);
+  atlas->insertQuad(TexturedQuad(), 1);
+  Renderer* renderer = director->getRenderer();
+  const int64_t batches = renderer->getDrawnBatches();
+  const int64_t vertices = renderer->getDrawnVertices();
+  atlas->drawQuads();
+  EXPECT_EQ(renderer->getDrawnBatches(), batches + 1);
+  EXPECT_EQ(renderer->getDrawnVertices(), vertices + 12);
+  atlas->release();
+}
+
+TEST_F(ShellTest, AccelerationReachesTheDirectorsListenersOnlyWhileSwitchedOn) {
+  std::vector<Acceleration> received;
+  auto* listener =
+      EventListenerAcceleration::create([&received](Acceleration* a, Event*) { received.push_back(*a); });
+  listener->setFixedPriority(1);
+  listener->setRegistered(true);
+  listener->setPaused(false);
+  Director::getInstance()->getEventDispatcher()->addListener(listener);
+
+  ioskit::Headless::injectAcceleration(0.1, 0.2, -1);
+  ioskit::Headless::step(1);
+  EXPECT_TRUE(received.empty());
+
+  Device::setAccelerometerEnabled(true);
+  ioskit::Headless::injectAcceleration(0.1, 0.2, -1);
+  ioskit::Headless::step(1);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_DOUBLE_EQ(received[0].z, -1);
+  // Turned to the interface's orientation: the same two values, whichever way round.
+  EXPECT_NEAR(received[0].x * received[0].x + received[0].y * received[0].y, 0.05, 1e-12);
+  const Acceleration& last = MRAccelerometerDispatcher::sharedAccelerometerDispather()->getAcceleration();
+  EXPECT_DOUBLE_EQ(received[0].x, last.x);
 }
 
 }  // namespace
