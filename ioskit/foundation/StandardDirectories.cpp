@@ -25,8 +25,8 @@ std::string homeFromPasswordDatabase() {
   return result->pw_dir;
 }
 
-// The XDG base directories must be absolute; a relative value is ignored as the specification of
-// those variables asks.
+// The XDG base directories must be absolute; a relative value is ignored, as the XDG base-directory
+// rules require.
 std::string applicationFolder(const char* xdgVariable, const char* homeRelative) {
   std::string base;
   const char* xdg = std::getenv(xdgVariable);
