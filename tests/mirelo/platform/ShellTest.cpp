@@ -21,6 +21,7 @@
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/platform/Application.h"
 #include "mirelo/platform/Device.h"
+#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/Image.h"
 #include "mirelo/platform/ios/AppController.h"
@@ -36,6 +37,9 @@
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/LayerColor.h"
 #include "mirelo/scene/Scene.h"
+#include "mirelo/scene/Sprite.h"
+#include "mirelo/scene/SpriteFrame.h"
+#include "mirelo/scene/SpriteFrameCache.h"
 
 namespace mirelo {
 namespace {
@@ -70,6 +74,8 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(ioskit::Application::launch(AppController::kClassName));
   }
   void TearDown() override {
+    // Its frames hold textures of the director's cache: let them go while the GL is still there.
+    SpriteFrameCache::destroyInstance();
     Device::setAccelerometerEnabled(false);
     MRAccelerometerDispatcher::destroyInstance();
     MRDirectorCaller::destroy();
@@ -264,6 +270,81 @@ TEST_F(ShellTest, TheDirectorsTextureCacheMakesABundleImageIntoATextureOfItsSize
   EXPECT_EQ(renderer->getDrawnBatches(), batches + 1);
   EXPECT_EQ(renderer->getDrawnVertices(), vertices + 12);
   atlas->release();
+}
+
+// The game's two sheets through the frame cache, their textures through the director's texture cache.
+TEST_F(ShellTest, TheGamesSheetsLoadWithOneTexturePerSheetAndTheirFramesMakeSprites) {
+  TextureCache* textures = Director::getInstance()->getTextureCache();
+  ASSERT_NE(textures, nullptr);
+  SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+  const struct {
+    const char* sheet;
+    const char* image;
+    int width;
+    int height;
+  } sheets[] = {{"PVSpriteSheet.plist", "PVSpriteSheet.png", 512, 1024},
+                {"PVSpriteSheet2.plist", "PVSpriteSheet2.png", 1024, 1024}};
+  Texture2D* sheetTextures[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; ++i) {
+    const auto& c = sheets[i];
+    const std::string sheetPath = std::string(MIRELO_BUNDLE_DIR "/") + c.sheet;
+    frames->loadSheet(sheetPath);
+    ASSERT_TRUE(frames->isSheetLoaded(sheetPath)) << c.sheet;
+    // The sheet's own image, decoded once: asking the cache for it again gives the frames' texture.
+    Texture2D* texture = textures->addImage(std::string(MIRELO_BUNDLE_DIR "/") + c.image);
+    ASSERT_NE(texture, nullptr) << c.image;
+    EXPECT_EQ(texture->getPixelsWide(), c.width);
+    EXPECT_EQ(texture->getPixelsHigh(), c.height);
+    sheetTextures[i] = texture;
+
+    const ValueMap plist = FileUtils::getInstance()->readPlistDictionary(sheetPath);
+    ASSERT_EQ(plist.count("frames"), 1u);
+    const ValueMap& entries = plist.at("frames").asValueMap();
+    ASSERT_FALSE(entries.empty());
+    for (const auto& [name, entry] : entries) {
+      SpriteFrame* frame = frames->getFrame(name);
+      ASSERT_NE(frame, nullptr) << name;
+      EXPECT_EQ(frame->getTexture(), texture) << name;
+    }
+  }
+  EXPECT_NE(sheetTextures[0], sheetTextures[1]);
+  // A second load of a loaded sheet changes nothing.
+  frames->loadSheet(MIRELO_BUNDLE_DIR "/PVSpriteSheet.plist");
+  EXPECT_EQ(frames->getFrame("miner-dig-0.png")->getTexture(), sheetTextures[0]);
+
+  // What the running scene draws in a frame before the sprite joins it.
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  ioskit::Headless::step(1);
+  int64_t before = renderer->getDrawnVertices();
+  ioskit::Headless::step(1);
+  const int64_t withoutSprite = renderer->getDrawnVertices() - before;
+
+  SpriteFrame* minerFrame = frames->getFrame("miner-dig-0.png");
+  Sprite* miner = Sprite::createFromFrameName("miner-dig-0.png");
+  ASSERT_NE(miner, nullptr);
+  EXPECT_EQ(miner->getTexture(), sheetTextures[0]);
+  EXPECT_EQ(miner->getContentSize().width, minerFrame->getOriginalSize().width);
+  EXPECT_EQ(miner->getContentSize().height, minerFrame->getOriginalSize().height);
+  EXPECT_GT(miner->getContentSize().width, 0.0f);
+  EXPECT_EQ(Sprite::createFromFrameName("no-such-frame.png"), nullptr);
+
+  // Drawn in the running scene: one quad (six indices) more than before.
+  miner->setPosition(320, 200);
+  Director::getInstance()->getRunningScene()->addChild(miner);
+  before = renderer->getDrawnVertices();
+  ioskit::Headless::step(1);
+  EXPECT_EQ(renderer->getDrawnVertices() - before, withoutSprite + 6);
+}
+
+TEST_F(ShellTest, ASpriteWithoutATextureSharesTheCachedTwoByTwoWhiteTexture) {
+  Sprite* plain = Sprite::create();
+  ASSERT_NE(plain, nullptr);
+  Texture2D* white = plain->getTexture();
+  ASSERT_NE(white, nullptr);
+  EXPECT_EQ(white->getPixelsWide(), 2);
+  EXPECT_EQ(white->getPixelsHigh(), 2);
+  EXPECT_EQ(Director::getInstance()->getTextureCache()->getTexture(Sprite::WHITE_TEXTURE_KEY), white);
+  EXPECT_EQ(Sprite::create()->getTexture(), white);  // made once, then shared
 }
 
 TEST_F(ShellTest, AccelerationReachesTheDirectorsListenersOnlyWhileSwitchedOn) {
