@@ -403,6 +403,39 @@ bool layOutBlockLevels(uint32_t width, uint32_t height, uint32_t count, size_t b
   return true;
 }
 
+using BlockDecoder = bool (*)(const uint8_t* blocks, size_t length, uint8_t* output, uint32_t width,
+                              uint32_t height, int kind);
+
+// Fills an image's pixel block and levels from laid-out block-compressed levels: kept as they are when
+// the GPU takes the format, otherwise decoded level by level into RGBA8888. False when memory runs out.
+bool storeBlockLevels(const unsigned char* data, size_t available, const BlockLevel* layout, int32_t count,
+                      bool keepCompressed, BlockDecoder decode, int kind, unsigned char*& pixelData,
+                      int64_t& pixelDataLength, MipmapLevel* levels) {
+  if (keepCompressed) {
+    pixelData = static_cast<unsigned char*>(std::malloc(available));
+    if (pixelData == nullptr) return false;
+    std::memcpy(pixelData, data, available);
+    pixelDataLength = static_cast<int64_t>(available);
+    for (int32_t i = 0; i < count; ++i) {
+      levels[i] = {pixelData + layout[i].offset, static_cast<int32_t>(layout[i].size)};
+    }
+    return true;
+  }
+  size_t total = 0;
+  for (int32_t i = 0; i < count; ++i) total += static_cast<size_t>(layout[i].w) * layout[i].h * 4;
+  pixelData = static_cast<unsigned char*>(std::calloc(total, 1));
+  if (pixelData == nullptr) return false;
+  pixelDataLength = static_cast<int64_t>(total);
+  size_t place = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const size_t size = static_cast<size_t>(layout[i].w) * layout[i].h * 4;
+    decode(data + layout[i].offset, layout[i].size, pixelData + place, layout[i].w, layout[i].h, kind);
+    levels[i] = {pixelData + place, static_cast<int32_t>(size)};
+    place += size;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Image::initWithS3TCData(const unsigned char* bytes, size_t length) {
@@ -431,33 +464,14 @@ bool Image::initWithS3TCData(const unsigned char* bytes, size_t length) {
   width_ = static_cast<int32_t>(width);
   height_ = static_cast<int32_t>(height);
   const TextureFormatSupport support = deviceSupport();
-  if (support.s3tc) {
-    pixelData_ = static_cast<unsigned char*>(std::malloc(available));
-    if (pixelData_ == nullptr) return failContainer("DDS", "out of memory");
-    std::memcpy(pixelData_, data, available);
-    pixelDataLength_ = static_cast<int64_t>(available);
-    renderPixelFormat_ = kind == 1   ? PixelFormat::S3TC_DXT1
-                         : kind == 3 ? PixelFormat::S3TC_DXT3
-                                     : PixelFormat::S3TC_DXT5;
-    for (int32_t i = 0; i < count; ++i) {
-      levels_[i] = {pixelData_ + layout[i].offset, static_cast<int32_t>(layout[i].size)};
-    }
-  } else {
-    size_t total = 0;
-    for (int32_t i = 0; i < count; ++i) total += static_cast<size_t>(layout[i].w) * layout[i].h * 4;
-    pixelData_ = static_cast<unsigned char*>(std::calloc(total, 1));
-    if (pixelData_ == nullptr) return failContainer("DDS", "out of memory");
-    pixelDataLength_ = static_cast<int64_t>(total);
-    renderPixelFormat_ = PixelFormat::RGBA8888;
-    size_t place = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      const size_t size = static_cast<size_t>(layout[i].w) * layout[i].h * 4;
-      decodeS3tcImage(data + layout[i].offset, layout[i].size, pixelData_ + place, layout[i].w, layout[i].h,
-                      kind);
-      levels_[i] = {pixelData_ + place, static_cast<int32_t>(size)};
-      place += size;
-    }
+  if (!storeBlockLevels(data, available, layout, count, support.s3tc, decodeS3tcImage, kind, pixelData_,
+                        pixelDataLength_, levels_)) {
+    return failContainer("DDS", "out of memory");
   }
+  const PixelFormat compressedFormat = kind == 1   ? PixelFormat::S3TC_DXT1
+                                       : kind == 3 ? PixelFormat::S3TC_DXT3
+                                                   : PixelFormat::S3TC_DXT5;
+  renderPixelFormat_ = support.s3tc ? compressedFormat : PixelFormat::RGBA8888;
   levelCount_ = count;
   return true;
 }
@@ -508,31 +522,11 @@ bool Image::initWithATITCData(const unsigned char* bytes, size_t length) {
   width_ = static_cast<int32_t>(width);
   height_ = static_cast<int32_t>(height);
   const TextureFormatSupport support = deviceSupport();
-  if (support.atitc) {
-    pixelData_ = static_cast<unsigned char*>(std::malloc(available));
-    if (pixelData_ == nullptr) return failContainer("KTX", "out of memory");
-    std::memcpy(pixelData_, data, available);
-    pixelDataLength_ = static_cast<int64_t>(available);
-    renderPixelFormat_ = compressedFormat;
-    for (int32_t i = 0; i < count; ++i) {
-      levels_[i] = {pixelData_ + layout[i].offset, static_cast<int32_t>(layout[i].size)};
-    }
-  } else {
-    size_t total = 0;
-    for (int32_t i = 0; i < count; ++i) total += static_cast<size_t>(layout[i].w) * layout[i].h * 4;
-    pixelData_ = static_cast<unsigned char*>(std::calloc(total, 1));
-    if (pixelData_ == nullptr) return failContainer("KTX", "out of memory");
-    pixelDataLength_ = static_cast<int64_t>(total);
-    renderPixelFormat_ = PixelFormat::RGBA8888;
-    size_t place = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      const size_t size = static_cast<size_t>(layout[i].w) * layout[i].h * 4;
-      decodeAtcImage(data + layout[i].offset, layout[i].size, pixelData_ + place, layout[i].w, layout[i].h,
-                     kind);
-      levels_[i] = {pixelData_ + place, static_cast<int32_t>(size)};
-      place += size;
-    }
+  if (!storeBlockLevels(data, available, layout, count, support.atitc, decodeAtcImage, kind, pixelData_,
+                        pixelDataLength_, levels_)) {
+    return failContainer("KTX", "out of memory");
   }
+  renderPixelFormat_ = support.atitc ? compressedFormat : PixelFormat::RGBA8888;
   levelCount_ = count;
   return true;
 }
