@@ -455,48 +455,43 @@ int decodeEtc1Image(const uint8_t* blocks, size_t length, uint8_t* output, uint3
   return 0;
 }
 
-bool decodeS3tcImage(const uint8_t* blocks, size_t length, uint8_t* output, uint32_t width, uint32_t height,
-                     int kind) {
+namespace {
+
+// S3TC and ATC share their block layout and alpha blocks; only the colour block differs.
+template <typename ColourDecoder>
+bool decodeColourBlockImage(const uint8_t* blocks, size_t length, uint8_t* output, uint32_t width,
+                            uint32_t height, int kind, ColourDecoder decodeColours) {
   const size_t blockBytes = blockBytesOf(kind);
   if (blockBytes == 0) return false;
   if (blocks == nullptr) return true;
-  walkBlocks(blocks, length, output, width, height, blockBytes, [kind](const uint8_t* block, Rgba* pixels) {
-    if (kind == 1) {
-      decodeS3tcColours(block, true, pixels);
-      return;
-    }
-    int alpha[16];
-    if (kind == 3) {
-      decodeExplicitAlpha(block, alpha);
-    } else {
-      decodeInterpolatedAlpha(block, alpha);
-    }
-    decodeS3tcColours(block + 8, false, pixels);
-    for (int i = 0; i < 16; ++i) pixels[i].a = alpha[i];
-  });
+  walkBlocks(blocks, length, output, width, height, blockBytes,
+             [kind, decodeColours](const uint8_t* block, Rgba* pixels) {
+               if (kind == 1) {
+                 decodeColours(block, true, pixels);
+                 return;
+               }
+               int alpha[16];
+               if (kind == 3) {
+                 decodeExplicitAlpha(block, alpha);
+               } else {
+                 decodeInterpolatedAlpha(block, alpha);
+               }
+               decodeColours(block + 8, false, pixels);
+               for (int i = 0; i < 16; ++i) pixels[i].a = alpha[i];
+             });
   return true;
+}
+
+}  // namespace
+
+bool decodeS3tcImage(const uint8_t* blocks, size_t length, uint8_t* output, uint32_t width, uint32_t height,
+                     int kind) {
+  return decodeColourBlockImage(blocks, length, output, width, height, kind, decodeS3tcColours);
 }
 
 bool decodeAtcImage(const uint8_t* blocks, size_t length, uint8_t* output, uint32_t width, uint32_t height,
                     int kind) {
-  const size_t blockBytes = blockBytesOf(kind);
-  if (blockBytes == 0) return false;
-  if (blocks == nullptr) return true;
-  walkBlocks(blocks, length, output, width, height, blockBytes, [kind](const uint8_t* block, Rgba* pixels) {
-    if (kind == 1) {
-      decodeAtcColours(block, true, pixels);
-      return;
-    }
-    int alpha[16];
-    if (kind == 3) {
-      decodeExplicitAlpha(block, alpha);
-    } else {
-      decodeInterpolatedAlpha(block, alpha);
-    }
-    decodeAtcColours(block + 8, false, pixels);
-    for (int i = 0; i < 16; ++i) pixels[i].a = alpha[i];
-  });
-  return true;
+  return decodeColourBlockImage(blocks, length, output, width, height, kind, decodeAtcColours);
 }
 
 bool decodePvrtcImage(const uint8_t* blocks, size_t length, uint32_t width, uint32_t height, uint8_t* output,
