@@ -33,6 +33,33 @@ const void* byteOffset(size_t offset) {
   return reinterpret_cast<const void*>(offset);
 }
 
+// Draws the bound index buffer for a list of commands in as few calls as possible: consecutive commands
+// of one material share a call, and a command that must not batch always starts a new one.
+template <typename Command, typename IndexCount>
+void drawMaterialRuns(const std::vector<Command*>& commands, IndexCount indexCount, uint32_t& lastMaterialID,
+                      int64_t& drawnBatches, int64_t& drawnVertices) {
+  int64_t start = 0;
+  int64_t count = 0;
+  auto drawRun = [&]() {
+    gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                      byteOffset(static_cast<size_t>(start) * sizeof(uint16_t)));
+    drawnBatches += 1;
+    drawnVertices += count;
+    start += count;
+    count = 0;
+  };
+  for (Command* command : commands) {
+    const uint32_t id = command->getMaterialID();
+    if (id == Renderer::MATERIAL_ID_DO_NOT_BATCH || id != lastMaterialID) {
+      if (count > 0) drawRun();
+      command->useMaterial();
+      lastMaterialID = id;
+    }
+    count += indexCount(command);
+  }
+  if (count > 0) drawRun();
+}
+
 // The vertex layout of TexturedVertex on attributes 0 (position), 1 (colour) and 2 (texture coordinates).
 void setVertexPointers() {
   constexpr GLsizei stride = sizeof(TexturedVertex);
@@ -387,26 +414,9 @@ void Renderer::drawBatchedQuads() {
   }
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
 
-  int64_t start = 0;
-  int64_t count = 0;
-  auto drawRun = [this, &start, &count]() {
-    gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                      byteOffset(static_cast<size_t>(start) * sizeof(uint16_t)));
-    drawnBatches_ += 1;
-    drawnVertices_ += count;
-    start += count;
-    count = 0;
-  };
-  for (QuadCommand* command : batchQuadCommands_) {
-    const uint32_t id = command->getMaterialID();
-    if (id == MATERIAL_ID_DO_NOT_BATCH || id != lastMaterialID_) {
-      if (count > 0) drawRun();
-      command->useMaterial();
-      lastMaterialID_ = id;
-    }
-    count += command->getQuadCount() * 6;
-  }
-  if (count > 0) drawRun();
+  drawMaterialRuns(
+      batchQuadCommands_, [](const QuadCommand* c) { return static_cast<int64_t>(c->getQuadCount()) * 6; },
+      lastMaterialID_, drawnBatches_, drawnVertices_);
 
   if (useVAO_) {
     GLStateCache::bindVertexArray(0);
@@ -437,26 +447,9 @@ void Renderer::drawBatchedTriangles() {
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * filledIndex_,
                   indices_.get(), GL_STATIC_DRAW);
 
-  int64_t start = 0;
-  int64_t count = 0;
-  auto drawRun = [this, &start, &count]() {
-    gl().drawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                      byteOffset(static_cast<size_t>(start) * sizeof(uint16_t)));
-    drawnBatches_ += 1;
-    drawnVertices_ += count;
-    start += count;
-    count = 0;
-  };
-  for (TrianglesCommand* command : batchedCommands_) {
-    const uint32_t id = command->getMaterialID();
-    if (id == MATERIAL_ID_DO_NOT_BATCH || id != lastMaterialID_) {
-      if (count > 0) drawRun();
-      command->useMaterial();
-      lastMaterialID_ = id;
-    }
-    count += command->getIndexCount();
-  }
-  if (count > 0) drawRun();
+  drawMaterialRuns(
+      batchedCommands_, [](const TrianglesCommand* c) { return static_cast<int64_t>(c->getIndexCount()); },
+      lastMaterialID_, drawnBatches_, drawnVertices_);
 
   if (useVAO_) {
     GLStateCache::bindVertexArray(0);
