@@ -13,25 +13,12 @@
 #include "mirelo/platform/GLView.h"
 #include "mirelo/scene/Director.h"
 #include "tests/support/RecordingGL.h"
+#include "tests/support/SurfacelessGLView.h"
 
 namespace mirelo {
 namespace {
 
 using test::RecordingGL;
-
-class TestGLView : public GLView {
- public:
-  static TestGLView* create(float frameWidth, float frameHeight) {
-    auto* view = new TestGLView();
-    view->setFrameSize(frameWidth, frameHeight);
-    view->autorelease();
-    return view;
-  }
-  void end() override {}
-  bool isOpenGLReady() override { return true; }
-  void swapBuffers() override {}
-  void setKeyboardVisible(bool) override {}
-};
 
 class GLViewTest : public ::testing::Test {
  protected:
@@ -80,7 +67,7 @@ TEST_F(GLViewTest, DesignResolutionPolicies) {
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestGLView* view = TestGLView::create(c.frameW, c.frameH);
+    test::SurfacelessGLView* view = test::SurfacelessGLView::create(c.frameW, c.frameH);
     view->setDesignResolutionSize(c.designW, c.designH, c.policy);
     EXPECT_NEAR(view->getScaleX(), c.scaleX, 1e-4);
     EXPECT_NEAR(view->getScaleY(), c.scaleY, 1e-4);
@@ -101,7 +88,7 @@ TEST_F(GLViewTest, DesignResolutionPolicies) {
 }
 
 TEST_F(GLViewTest, ZeroOrNegativeSizesLeaveTheFitAsItWas) {
-  TestGLView* view = TestGLView::create(1000, 500);
+  test::SurfacelessGLView* view = test::SurfacelessGLView::create(1000, 500);
   view->setDesignResolutionSize(500, 250, DesignFitPolicy::CONTAIN);
   view->setDesignResolutionSize(0, 100, DesignFitPolicy::STRETCH);    // ignored altogether
   view->setDesignResolutionSize(-10, 100, DesignFitPolicy::STRETCH);  // stored, but no new fit
@@ -111,7 +98,7 @@ TEST_F(GLViewTest, ZeroOrNegativeSizesLeaveTheFitAsItWas) {
 }
 
 TEST_F(GLViewTest, ViewportAndScissorInPointsScaleAndOffsetByTheFit) {
-  TestGLView* view = TestGLView::create(1556, 1152);
+  test::SurfacelessGLView* view = test::SurfacelessGLView::create(1556, 1152);
   view->setDesignResolutionSize(1024, 768, DesignFitPolicy::CONTAIN);  // scale 1.5, viewport at (10, 0)
   ASSERT_NEAR(view->getScaleX(), 1.5f, 1e-3);
   ASSERT_NEAR(view->getViewPortRect().origin.x, 10, 0.01);
@@ -127,7 +114,7 @@ TEST_F(GLViewTest, ViewportAndScissorInPointsScaleAndOffsetByTheFit) {
 class TouchSlotTest : public GLViewTest {
  protected:
   void SetUp() override {
-    view_ = TestGLView::create(200, 100);
+    view_ = test::SurfacelessGLView::create(200, 100);
     view_->setDesignResolutionSize(100, 50, DesignFitPolicy::STRETCH);  // scale 2
     // The dispatcher delivers once the director has a view.
     Director::getInstance()->setGLView(view_);
@@ -195,7 +182,7 @@ class TouchSlotTest : public GLViewTest {
     }
   }
 
-  TestGLView* view_ = nullptr;
+  test::SurfacelessGLView* view_ = nullptr;
   std::vector<std::string> log_;
   std::vector<Touch*> seen_;
 };

@@ -17,6 +17,7 @@
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
 #include "tests/support/RecordingGL.h"
+#include "tests/support/SurfacelessGLView.h"
 
 namespace mirelo {
 namespace {
@@ -66,21 +67,6 @@ class RecordingScene : public Scene {
   RecordingScene(std::string name, CallLog* log) : name_(std::move(name)), log_(log) {}
   std::string name_;
   CallLog* log_;
-};
-
-class TestGLView : public GLView {
- public:
-  static TestGLView* create(float width, float height) {
-    auto* view = new TestGLView();
-    view->setFrameSize(width, height);
-    view->autorelease();
-    return view;
-  }
-  void end() override {}
-  bool isOpenGLReady() override { return true; }
-  void swapBuffers() override { ++swaps; }
-  void setKeyboardVisible(bool) override {}
-  int swaps = 0;
 };
 
 class DirectorTest : public ::testing::Test {
@@ -261,7 +247,7 @@ TEST_F(DirectorTest, SceneSwitching) {
 }
 
 TEST_F(DirectorTest, ConvertToGLFlipsYInBothProjections) {
-  TestGLView* view = TestGLView::create(1136, 640);
+  test::SurfacelessGLView* view = test::SurfacelessGLView::create(1136, 640);
   director_->setGLView(view);
   ASSERT_EQ(director_->getWinSize().width, 1136.0f);
 
@@ -300,7 +286,7 @@ TEST_F(DirectorTest, UnknownMatrixStackTypesAndUnbalancedPopsLeaveTheStacksUsabl
 }
 
 TEST_F(DirectorTest, AFrameDrawsTheRunningSceneAndSwapsTheViewsBuffers) {
-  TestGLView* view = TestGLView::create(64, 64);
+  test::SurfacelessGLView* view = test::SurfacelessGLView::create(64, 64);
   director_->setGLView(view);
   director_->runWithScene(RecordingScene::create("A", &log_));
   frame();
@@ -311,7 +297,7 @@ TEST_F(DirectorTest, AFrameDrawsTheRunningSceneAndSwapsTheViewsBuffers) {
 }
 
 TEST_F(DirectorTest, CullingKeepsANodeTouchingTheWindowAndDropsOneBeyondIt) {
-  director_->setGLView(TestGLView::create(200, 100));
+  director_->setGLView(test::SurfacelessGLView::create(200, 100));
   const struct {
     float x, y;
     bool visible;

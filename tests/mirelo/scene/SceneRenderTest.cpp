@@ -19,25 +19,10 @@
 #include "mirelo/scene/Scene.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/SurfacelessGLView.h"
 
 namespace mirelo {
 namespace {
-
-// A view with no platform surface: the test's framebuffer is the surface.
-class TestGLView : public GLView {
- public:
-  static TestGLView* create(float width, float height) {
-    auto* view = new TestGLView();
-    view->setFrameSize(width, height);
-    view->setDesignResolutionSize(width, height, DesignFitPolicy::STRETCH);
-    view->autorelease();
-    return view;
-  }
-  void end() override {}
-  bool isOpenGLReady() override { return true; }
-  void swapBuffers() override {}
-  void setKeyboardVisible(bool) override {}
-};
 
 class SceneRenderTest : public test::GLFixture {
  protected:
@@ -59,7 +44,8 @@ class SceneRenderTest : public test::GLFixture {
   Director* useWindow(int w, int h, Director::Projection projection) {
     if (w != width() || h != height()) resizeTarget(w, h);
     Director* director = Director::getInstance();
-    director->setGLView(TestGLView::create(static_cast<float>(w), static_cast<float>(h)));
+    director->setGLView(
+        test::SurfacelessGLView::createStretched(static_cast<float>(w), static_cast<float>(h)));
     director->setProjection(projection);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
     return director;

@@ -19,24 +19,9 @@
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/SurfacelessGLView.h"
 
 namespace mirelo::test {
-
-// A view with no platform surface: the test's framebuffer is the surface.
-class SpriteTestView : public GLView {
- public:
-  static SpriteTestView* create(float width, float height) {
-    auto* view = new SpriteTestView();
-    view->setFrameSize(width, height);
-    view->setDesignResolutionSize(width, height, DesignFitPolicy::STRETCH);
-    view->autorelease();
-    return view;
-  }
-  void end() override {}
-  bool isOpenGLReady() override { return true; }
-  void swapBuffers() override {}
-  void setKeyboardVisible(bool) override {}
-};
 
 // Pixel colour as 0xRRGGBBAA.
 using PixelFunction = std::function<uint32_t(int x, int y)>;
@@ -52,7 +37,7 @@ class SpriteGLTest : public GLFixture {
     pool_ = new AutoreleasePool("sprite test");
     resizeTarget(64, 64);
     Director* director = Director::getInstance();
-    director->setGLView(SpriteTestView::create(64, 64));
+    director->setGLView(SurfacelessGLView::createStretched(64, 64));
     director->setProjection(Director::Projection::_2D);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
   }
