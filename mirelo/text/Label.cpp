@@ -571,6 +571,7 @@ void Label::writeLetterQuads() {
     if (!definition.valid) continue;
     if (definition.page < 0 || static_cast<size_t>(definition.page) >= pageBatchNodes_.size()) continue;
     SpriteBatchNode* page = pageBatchNodes_[static_cast<size_t>(definition.page)];
+    if (!page->getTextureAtlas()) continue;
     reusedRect_ = Rect(definition.u, definition.v, definition.width, definition.height);
     reusedLetter_->setTextureRectRotated(reusedRect_, false, reusedRect_.size);
     reusedLetter_->setPosition(letter.position);
