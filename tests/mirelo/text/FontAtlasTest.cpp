@@ -195,8 +195,8 @@ TEST_F(FontAtlasTest, FontsThatCannotBeLoadedGiveNoAtlas) {
     config.fontFilePath = fonts[i];
     config.fontSize = sizes[i];
     EXPECT_EQ(FontAtlasRegistry::getTtfAtlas(config), nullptr);
-    EXPECT_EQ(FontAtlasRegistry::find(FontAtlasRegistry::makeKey(fonts[i], sizes[i], GlyphSet::DYNAMIC, false) +
-                                      "_outline_0"),
+    EXPECT_EQ(FontAtlasRegistry::find(
+                  FontAtlasRegistry::makeKey(fonts[i], sizes[i], GlyphSet::DYNAMIC, false) + "_outline_0"),
               nullptr);
   }
 }
