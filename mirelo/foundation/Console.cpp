@@ -41,7 +41,8 @@ void runOnMainThread(std::function<void()> work) {
 }
 
 // Sends every byte: a short send goes on from where it stopped, an interrupted one is retried, a full
-// buffer on a non-blocking descriptor is waited out. A closed peer gives EPIPE here, never SIGPIPE.
+// buffer on a non-blocking descriptor is waited out. On a blocking one the same error means its send
+// timeout ran out, which ends the reply. A closed peer gives EPIPE here, never SIGPIPE.
 bool sendAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
     const ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
@@ -52,6 +53,8 @@ bool sendAll(int fd, const char* data, std::size_t length) {
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || !(flags & O_NONBLOCK)) return false;
       pollfd waitFor{fd, POLLOUT, 0};
       if (::poll(&waitFor, 1, -1) < 0 && errno != EINTR) return false;
       continue;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -432,6 +433,13 @@ TEST_F(ConsoleTest, AClosedPeerEndsTheCommandWithoutSignal) {
   }
   director_->getScheduler()->update(0);
   SUCCEED() << "still running";
+}
+
+TEST_F(ConsoleTest, AClientThatStopsReadingEndsTheReplyAtTheSendTimeout) {
+  // A blocking end with a send timeout: the reply must give up when it runs out, not wait for ever.
+  const timeval timeout{0, 20000};
+  ASSERT_EQ(::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout), 0);
+  EXPECT_FALSE(Console::sendText(fd_, std::string(4 << 20, 'x')));
 }
 
 TEST_F(ConsoleTest, ExitClosesTheConnection) {
