@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "mirelo/foundation/Base64.h"
@@ -86,7 +87,7 @@ bool isFloatString(const std::string& word) {
 bool readCoordinate(const std::string& word, float* value) {
   if (!isFloatString(word)) return false;
   const double number = stringToDouble(word.c_str());
-  if (!std::isfinite(number) || std::fabs(number) > 3.4e38) return false;
+  if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
   *value = static_cast<float>(number);
   return true;
 }
@@ -106,7 +107,7 @@ bool readInteger(const std::string& word, int* value) {
 // they are, so they are held at the ends of the range (NaN as 0).
 int truncated(float value) {
   if (!(value == value)) return 0;
-  if (value >= 2147483520.0f) return INT_MAX;
+  if (value >= 2147483648.0f) return INT_MAX;
   if (value <= -2147483648.0f) return INT_MIN;
   return static_cast<int>(value);
 }
@@ -255,7 +256,9 @@ void Console::commandAllocator(int fd, const std::string&) {
 }
 
 void Console::commandConfig(int fd, const std::string&) {
-  runOnMainThread([fd] { sendText(fd, Configuration::getInstance()->getInfo()) && sendText(fd, "> "); });
+  runOnMainThread([fd] {
+    if (sendText(fd, Configuration::getInstance()->getInfo())) sendText(fd, "> ");
+  });
 }
 
 void Console::commandDebugMsg(int fd, const std::string& args) {
@@ -408,7 +411,7 @@ void Console::commandSceneGraph(int fd, const std::string&) {
     if (!sendText(fd, "\n")) return;
     const int count = printSceneGraph(fd, Director::getInstance()->getRunningScene(), 0);
     if (count < 0) return;
-    sendFormatted(fd, "Total Nodes: %d\n", count) && sendText(fd, "> ");
+    if (sendFormatted(fd, "Total Nodes: %d\n", count)) sendText(fd, "> ");
   });
 }
 
