@@ -9,9 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "ioskit/GLContext.h"
+#include "bench/OffscreenDirector.h"
 #include "mirelo/foundation/AutoreleasePool.h"
-#include "mirelo/platform/GLView.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
@@ -27,44 +26,9 @@ constexpr const char* kFont = "fonts/AvenirNextCondensed-Medium.ttf";
 // The HUD's font size on a tablet-wide screen.
 constexpr float kHudSize = 56;
 
-class BenchView : public GLView {
- public:
-  static BenchView* create() {
-    auto* view = new BenchView();
-    view->setFrameSize(kWidth, kHeight);
-    view->setDesignResolutionSize(kWidth, kHeight, DesignFitPolicy::STRETCH);
-    view->autorelease();
-    return view;
-  }
-  void end() override {}
-  bool isOpenGLReady() override { return true; }
-  void swapBuffers() override {}
-  void setKeyboardVisible(bool) override {}
-};
-
 struct World {
-  World() {
-    context = ioskit::GLContext::create(ioskit::GLContext::API::ES2);
-    if (!context || !ioskit::GLContext::setCurrent(context.get())) return;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, kWidth, kHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-    director = Director::getInstance();
-    director->setGLView(BenchView::create());
-    director->setProjection(Director::Projection::_2D);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    ready = true;
-  }
-
-  std::unique_ptr<ioskit::GLContext> context;
+  OffscreenDirector offscreen{kWidth, kHeight};
   AutoreleasePool pool{"label bench"};
-  GLuint framebuffer = 0;
-  GLuint colorBuffer = 0;
-  Director* director = nullptr;
-  bool ready = false;
 };
 
 World& world() {
@@ -104,7 +68,7 @@ struct Hud {
 
 // Setting the four texts and laying them out: the labels' own work.
 void BM_HudLabelsChangeTextLayout(benchmark::State& state) {
-  if (!world().ready) return state.SkipWithError("no GL context");
+  if (!world().offscreen.ready()) return state.SkipWithError("no GL context");
   Hud hud;
   int64_t frame = 0;
   for (auto _ : state) {
@@ -117,9 +81,9 @@ BENCHMARK(BM_HudLabelsChangeTextLayout);
 // The same, drawn and flushed as a frame is: the visit queues each label's command and the renderer runs it
 // (program, uniforms, the changed quads sent to the GL).
 void BM_HudLabelsChangeTextFrame(benchmark::State& state) {
-  if (!world().ready) return state.SkipWithError("no GL context");
+  if (!world().offscreen.ready()) return state.SkipWithError("no GL context");
   Hud hud;
-  Renderer* renderer = world().director->getRenderer();
+  Renderer* renderer = world().offscreen.director()->getRenderer();
   int64_t frame = 0;
   for (auto _ : state) {
     hud.changeTexts(frame++);
@@ -133,9 +97,9 @@ BENCHMARK(BM_HudLabelsChangeTextFrame);
 // The same frame with texts that do not change: what the rasteriser and the draw cost without the labels'
 // work, to subtract from the one above.
 void BM_HudLabelsSameTextFrame(benchmark::State& state) {
-  if (!world().ready) return state.SkipWithError("no GL context");
+  if (!world().offscreen.ready()) return state.SkipWithError("no GL context");
   Hud hud;
-  Renderer* renderer = world().director->getRenderer();
+  Renderer* renderer = world().offscreen.director()->getRenderer();
   for (auto _ : state) {
     hud.scene->render(renderer);
     glFlush();
@@ -151,13 +115,18 @@ std::string hundredCharacters() {
   return text;
 }
 
-// A new label of 100 characters laid out for the first time, its glyphs already in the shared atlas.
-void BM_FirstLayout100CharsWarmAtlas(benchmark::State& state) {
-  if (!world().ready) return state.SkipWithError("no GL context");
+// A new label of 100 characters laid out for the first time: with its glyphs already in the shared atlas
+// (argument 1, another label keeps the atlas), or with no other user of the font (argument 0), when the
+// font is loaded and every glyph rendered into a new atlas.
+void BM_FirstLayout100Chars(benchmark::State& state) {
+  if (!world().offscreen.ready()) return state.SkipWithError("no GL context");
   const std::string text = hundredCharacters();
-  Label* keeper = Label::createFromFontFile(text, kFont, kHudSize);
-  keeper->retain();
-  keeper->getContentSize();
+  Label* keeper = nullptr;
+  if (state.range(0) != 0) {
+    keeper = Label::createFromFontFile(text, kFont, kHudSize);
+    keeper->retain();
+    keeper->getContentSize();
+  }
   for (auto _ : state) {
     Label* label = Label::createFromFontFile(text, kFont, kHudSize);
     benchmark::DoNotOptimize(label->getContentSize());
@@ -165,23 +134,9 @@ void BM_FirstLayout100CharsWarmAtlas(benchmark::State& state) {
     world().pool.clear();
     state.ResumeTiming();
   }
-  keeper->release();
+  if (keeper) keeper->release();
 }
-BENCHMARK(BM_FirstLayout100CharsWarmAtlas);
-
-// The same with no other user of the font: the font is loaded and every glyph rendered into a new atlas.
-void BM_FirstLayout100CharsColdAtlas(benchmark::State& state) {
-  if (!world().ready) return state.SkipWithError("no GL context");
-  const std::string text = hundredCharacters();
-  for (auto _ : state) {
-    Label* label = Label::createFromFontFile(text, kFont, kHudSize);
-    benchmark::DoNotOptimize(label->getContentSize());
-    state.PauseTiming();
-    world().pool.clear();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_FirstLayout100CharsColdAtlas);
+BENCHMARK(BM_FirstLayout100Chars)->ArgName("warm")->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -4,17 +4,14 @@
 // bit 5 a second text after a first layout), bytes 2 and 3 the box width and height (0: none), byte 4 the
 // alignments, then the text. Besides the sanitizers' checks: every letter laid out stands for a character
 // of the text, every valid letter has exactly one quad on its own page, and the content size is finite.
-#include <GLES2/gl2.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "ioskit/GLContext.h"
+#include "bench/OffscreenDirector.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Log.h"
-#include "mirelo/platform/GLView.h"
 #include "mirelo/render/TextureAtlas.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
@@ -29,37 +26,11 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-class OffscreenView : public GLView {
- public:
-  static OffscreenView* create() {
-    auto* view = new OffscreenView();
-    view->setFrameSize(256, 128);
-    view->setDesignResolutionSize(256, 128, DesignFitPolicy::STRETCH);
-    view->autorelease();
-    return view;
-  }
-  void end() override {}
-  bool isOpenGLReady() override { return true; }
-  void swapBuffers() override {}
-  void setKeyboardVisible(bool) override {}
-};
-
 bool setUp() {
   setLogForwarder([](const char*) {});
-  static ioskit::GLContext* context = ioskit::GLContext::create(ioskit::GLContext::API::ES2).release();
-  if (!context || !ioskit::GLContext::setCurrent(context)) return false;
-  GLuint framebuffer = 0, colour = 0;
-  glGenFramebuffers(1, &framebuffer);
-  glGenRenderbuffers(1, &colour);
-  glBindRenderbuffer(GL_RENDERBUFFER, colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 256, 128);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  static OffscreenDirector offscreen(256, 128);
   static AutoreleasePool pool("label fuzz");
-  Director* director = Director::getInstance();
-  director->setGLView(OffscreenView::create());
-  director->setProjection(Director::Projection::_2D);
-  return true;
+  return offscreen.ready();
 }
 
 void check(const Label* label) {
