@@ -167,6 +167,34 @@ TEST_F(LabelTest, TextColourNodeColourAndEmptyText) {
   EXPECT_EQ(countPixels(render(label), anyInk), 0);
 }
 
+// A letter can be had as a sprite of its own, standing where the letter stands; moving it moves the glyph.
+TEST_F(LabelTest, LetterSpritesStandForTheirLetters) {
+  useTarget(160, 64);
+  Label* label = Label::createFromFontFile("1 1", kGameFont, 40);
+  label->setAnchorPoint(Vec2::ZERO);
+  const int before = countPixels(render(label), anyInk);
+  Sprite* one = label->getLetter(0);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(label->getLetter(0), one);
+  EXPECT_EQ(one->getTexture(), label->getPageBatchNodes()[0]->getTexture());
+  EXPECT_EQ(label->getLetter(3), nullptr);
+  EXPECT_EQ(label->getLetter(-1), nullptr);
+  const LaidOutLetter& letter = label->getLetters()[0];
+  EXPECT_FLOAT_EQ(one->getPositionX(), letter.position.x + letter.size.width / 2);
+
+  // Moved onto the other 1, nothing is left where it stood.
+  one->setPositionX(label->getLetter(2)->getPositionX());
+  const ioskit::Bitmap picture = render(label);
+  const int otherLeft = static_cast<int>(label->getLetters()[2].position.x);
+  int leftInk = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < otherLeft; ++x) leftInk += anyInk(picture.pixel(x, y)) ? 1 : 0;
+  }
+  EXPECT_EQ(leftInk, 0);
+  EXPECT_LT(countPixels(picture, anyInk), before);
+  EXPECT_EQ(systemLabel("1")->getLetter(0), nullptr);
+}
+
 // The wrapper measures its label before any frame, and its colour reaches the label.
 TEST_F(LabelTest, LabelTTFPresentsItsLabel) {
   LabelTTF* wrapper = LabelTTF::create();
