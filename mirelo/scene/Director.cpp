@@ -28,6 +28,7 @@
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
 #include "mirelo/text/BMFontConfiguration.h"
+#include "mirelo/text/FontFreeType.h"
 #include "mirelo/text/LabelAtlas.h"
 
 namespace mirelo {
@@ -601,6 +602,8 @@ void Director::reset() {
   stopAnimation();
   releaseStatsLabels();
   BMFontConfiguration::purgeCache();
+  // Fonts still held by live labels keep the library open until the last of them is gone.
+  FontFreeType::shutdownLibrary();
   GLStateCache::invalidate();
   destroyTextureCache();
 }

@@ -4,11 +4,11 @@
 
 namespace mirelo {
 
-// Something that shows a string.
+// Something that shows a text.
 class LabelProtocol {
  public:
   virtual ~LabelProtocol() = default;
-  virtual void setString(const std::string& label) = 0;
+  virtual void setString(const std::string& text) = 0;
   virtual const std::string& getString() const = 0;
 };
 
