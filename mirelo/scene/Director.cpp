@@ -27,7 +27,7 @@
 #include "mirelo/scene/ActionManager.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
-#include "mirelo/text/BMFontConfiguration.h"
+#include "mirelo/text/FontFNT.h"
 #include "mirelo/text/FontFreeType.h"
 #include "mirelo/text/LabelAtlas.h"
 
@@ -601,7 +601,7 @@ void Director::reset() {
   scenesStack_.clear();
   stopAnimation();
   releaseStatsLabels();
-  BMFontConfiguration::purgeCache();
+  FontFNT::purgeConfigCache();
   // Fonts still held by live labels keep the library open until the last of them is gone.
   FontFreeType::shutdownLibrary();
   GLStateCache::invalidate();

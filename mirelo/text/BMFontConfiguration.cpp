@@ -427,6 +427,8 @@ void BMFontConfiguration::addDefinition(const BMFontCharDefinition& definition) 
 }
 
 void BMFontConfiguration::addKerning(uint32_t first, uint32_t second, int32_t amount) {
+  // Pairs are keyed by the low 16 bits of each id: a pair beyond them would stand for another pair.
+  if (first > 0xffffu || second > 0xffffu) return;
   const uint32_t key = kerningKey(first, second);
   KerningEntry* entry = nullptr;
   HASH_FIND(hh, kernings_, &key, sizeof(uint32_t), entry);
