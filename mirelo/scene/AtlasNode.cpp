@@ -9,6 +9,7 @@
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/render/TextureAtlas.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/Sprite.h"
 
 namespace mirelo {
 
@@ -52,13 +53,9 @@ bool AtlasNode::initFromTexture(Texture2D* texture, int32_t itemWidth, int32_t i
 
 void AtlasNode::updateBlendFunc() {
   Texture2D* texture = getTexture();
-  if (texture && texture->hasPremultipliedAlpha()) {
-    blendFunc_ = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-    setOpacityModifyRGB(true);
-  } else {
-    blendFunc_ = BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-    setOpacityModifyRGB(false);
-  }
+  const bool premultiplied = texture && texture->hasPremultipliedAlpha();
+  blendFunc_ = BlendFunc::forAlpha(premultiplied);
+  setOpacityModifyRGB(premultiplied);
 }
 
 void AtlasNode::computeItemCounts() {
@@ -92,14 +89,7 @@ float AtlasNode::cellHeightInPixels() const {
 }
 
 ColorRGBA AtlasNode::quadColor() const {
-  ColorRGBA color(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_);
-  if (opacityModifyRGB_) {
-    const float f = static_cast<float>(displayedOpacity_) / 255.0f;
-    color.r = static_cast<uint8_t>(f * static_cast<float>(color.r));
-    color.g = static_cast<uint8_t>(f * static_cast<float>(color.g));
-    color.b = static_cast<uint8_t>(f * static_cast<float>(color.b));
-  }
-  return color;
+  return Sprite::vertexColor(displayedColor_, displayedOpacity_, opacityModifyRGB_);
 }
 
 void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -60,26 +60,13 @@ class LineFields {
     }
   }
 
-  bool int32(const char* key, int32_t* value) const {
+  // An integer of type T.
+  template <class T>
+  bool integer(const char* key, T* value) const {
     long long v = 0;
-    if (!integerAt(find(key), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &v,
-                   nullptr))
+    if (!integerAt(find(key), std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), &v, nullptr))
       return false;
-    *value = static_cast<int32_t>(v);
-    return true;
-  }
-  bool int16(const char* key, int16_t* value) const {
-    long long v = 0;
-    if (!integerAt(find(key), std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max(), &v,
-                   nullptr))
-      return false;
-    *value = static_cast<int16_t>(v);
-    return true;
-  }
-  bool uint32(const char* key, uint32_t* value) const {
-    long long v = 0;
-    if (!integerAt(find(key), 0, std::numeric_limits<uint32_t>::max(), &v, nullptr)) return false;
-    *value = static_cast<uint32_t>(v);
+    *value = static_cast<T>(v);
     return true;
   }
   // A measure in the glyph image: finite and not negative.
@@ -280,15 +267,15 @@ bool BMFontConfiguration::parseTextLine(const std::string& line, size_t lineNumb
     kind = "common";
     const LineFields fields(line);
     int32_t lineHeight = 0, scaleW = 0, scaleH = 0, pages = 0;
-    ok = fields.int32("lineHeight", &lineHeight) && lineHeight >= 0 && fields.int32("scaleW", &scaleW) &&
-         fields.int32("scaleH", &scaleH) && fields.int32("pages", &pages);
+    ok = fields.integer("lineHeight", &lineHeight) && lineHeight >= 0 && fields.integer("scaleW", &scaleW) &&
+         fields.integer("scaleH", &scaleH) && fields.integer("pages", &pages);
     if (ok) commonHeight_ = lineHeight;
   } else if (startsWith(line, "page id")) {
     kind = "page";
     int32_t id = 0;
     const size_t open = line.find('"');
     const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-    ok = LineFields(line).int32("id", &id) && close != std::string::npos &&
+    ok = LineFields(line).integer("id", &id) && close != std::string::npos &&
          setAtlasFromPageName(line.substr(open + 1, close - open - 1));
   } else if (startsWith(line, "chars c")) {
     return true;
@@ -297,10 +284,10 @@ bool BMFontConfiguration::parseTextLine(const std::string& line, size_t lineNumb
     const LineFields fields(line);
     BMFontCharDefinition definition;
     float x = 0, y = 0, width = 0, height = 0;
-    ok = fields.uint32("id", &definition.charID) && fields.measure("x", &x) && fields.measure("y", &y) &&
+    ok = fields.integer("id", &definition.charID) && fields.measure("x", &x) && fields.measure("y", &y) &&
          fields.measure("width", &width) && fields.measure("height", &height) &&
-         fields.int16("xoffset", &definition.xOffset) && fields.int16("yoffset", &definition.yOffset) &&
-         fields.int16("xadvance", &definition.xAdvance);
+         fields.integer("xoffset", &definition.xOffset) && fields.integer("yoffset", &definition.yOffset) &&
+         fields.integer("xadvance", &definition.xAdvance);
     if (ok) {
       definition.rect = Rect(x, y, width, height);
       addDefinition(definition);
@@ -310,8 +297,8 @@ bool BMFontConfiguration::parseTextLine(const std::string& line, size_t lineNumb
     const LineFields fields(line);
     uint32_t first = 0, second = 0;
     int32_t amount = 0;
-    ok =
-        fields.uint32("first", &first) && fields.uint32("second", &second) && fields.int32("amount", &amount);
+    ok = fields.integer("first", &first) && fields.integer("second", &second) &&
+         fields.integer("amount", &amount);
     if (ok) addKerning(first, second, amount);
   } else {
     return true;

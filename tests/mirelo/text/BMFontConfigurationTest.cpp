@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/mirelo/text/BitmapFontTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -111,7 +112,7 @@ TEST(BMFontText, SkipsMalformedLinesAndKeepsTheRest) {
       "amount=2\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    FontLog log;
+    testing::LogCapture log;
     auto parsed = parse(before + c.line + "\n" + after);
     ASSERT_TRUE(parsed->ok);
     EXPECT_EQ(*parsed->config->getCharacterSet(), (std::set<uint32_t>{65}));
@@ -151,7 +152,7 @@ TEST(BMFontText, TextEndsAtANulByteAndAnEmptyFileIsRefused) {
   ASSERT_TRUE(withNul->ok);
   EXPECT_EQ(*withNul->config->getCharacterSet(), (std::set<uint32_t>{65}));
 
-  FontLog log;
+  testing::LogCapture log;
   EXPECT_FALSE(parse("")->ok);
   EXPECT_FALSE(parse(std::string("\0char", 5))->ok);
   // Not a font at all, but text: it parses, to nothing.
@@ -242,7 +243,7 @@ TEST(BMFontBinary, RefusesBlocksThatDoNotFitTheirBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    FontLog log;
+    testing::LogCapture log;
     EXPECT_FALSE(parse(c.bytes)->ok);
     EXPECT_FALSE(log.lines().empty());
   }
@@ -286,7 +287,7 @@ TEST(BMFontCache, LoadsOncePerPathAndForgetsMissingFiles) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(BMFontConfiguration::getOrLoad(path), first);
 
-  FontLog log;
+  testing::LogCapture log;
   EXPECT_EQ(BMFontConfiguration::getOrLoad(folder.file("missing.fnt")), nullptr);
   EXPECT_EQ(BMFontConfiguration::getOrLoad(folder.write("empty.fnt", "")), nullptr);
 

@@ -15,7 +15,7 @@
 #include "mirelo/text/FontCharMap.h"
 #include "mirelo/text/FontFNT.h"
 #include "mirelo/text/Label.h"
-#include "tests/mirelo/text/BitmapFontTestSupport.h"
+#include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/mirelo/text/TextTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,17 +24,22 @@ namespace {
 
 const std::string kFixtures = std::string(MIRELO_SOURCE_DIR) + "/tests/mirelo/text/fixtures/";
 
+// The property-list entries of the cell map below.
+const std::string kCellMapEntries =
+    "<key>textureFilename</key><string>cells.png</string><key>itemWidth</key><integer>12</integer>"
+    "<key>itemHeight</key><integer>32</integer><key>firstChar</key><integer>46</integer>";
+
 // A map of 10 x 2 cells of 12 x 32 pixels from '.', each cell one opaque colour.
 RGBA cellColour(int column, int row) {
   return {static_cast<uint8_t>(20 * column + 10), static_cast<uint8_t>(100 * row + 50), 200, 255};
 }
 
-class BitmapFontLabelTest : public BitmapFontGLTest {
+class BitmapFontLabelTest : public TextGLTest {
  protected:
   void TearDown() override {
     DirectorScale::set(1);
     FontFNT::purgeConfigCache();
-    BitmapFontGLTest::TearDown();
+    TextGLTest::TearDown();
   }
 
   // The cell map as a PNG in the folder; returns its path.
@@ -157,7 +162,7 @@ TEST_F(BitmapFontLabelTest, UnusableFontFilesGiveNoAtlas) {
        "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8\n"},
       {"an empty file", ""},
   };
-  FontLog log;
+  testing::LogCapture log;
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -197,11 +202,8 @@ TEST_F(BitmapFontLabelTest, TheDirectorsResetForgetsLoadedFontFiles) {
 
 TEST_F(BitmapFontLabelTest, CharMapCellsFollowThePropertyList) {
   writeCellMap();
-  const std::string plist = writeCharMapPlist(
-      "map.plist",
-      "<key>textureFilename</key><string>cells.png</string><key>itemWidth</key><integer>12</integer>"
-      "<key>itemHeight</key><integer>32</integer><key>firstChar</key><integer>46</integer>"
-      "<key>comment</key><string>ignored</string>");
+  const std::string plist =
+      writeCharMapPlist("map.plist", kCellMapEntries + "<key>comment</key><string>ignored</string>");
   FontAtlas* atlas = FontAtlasRegistry::getCharMapAtlas(plist);
   ASSERT_NE(atlas, nullptr);
   EXPECT_FLOAT_EQ(atlas->getLineHeight(), 32);
@@ -255,7 +257,7 @@ TEST_F(BitmapFontLabelTest, UnusableCharMapsGiveNoAtlas) {
       {"an image name climbing out", "<key>textureFilename</key><string>../cells.png</string>" + sizes},
       {"an image that is not there", "<key>textureFilename</key><string>gone.png</string>" + sizes},
   };
-  FontLog log;
+  testing::LogCapture log;
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -295,10 +297,7 @@ TEST_F(BitmapFontLabelTest, CharMapKeysKeepTheWholeImagePath) {
 // Char-map text through Label, from each char-map source: every letter shows its cell.
 TEST_F(BitmapFontLabelTest, CharMapLabelsDrawTheirCells) {
   const std::string image = writeCellMap();
-  const std::string plist = writeCharMapPlist(
-      "map.plist",
-      "<key>textureFilename</key><string>cells.png</string><key>itemWidth</key><integer>12</integer>"
-      "<key>itemHeight</key><integer>32</integer><key>firstChar</key><integer>46</integer>");
+  const std::string plist = writeCharMapPlist("map.plist", kCellMapEntries);
   Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(image);
   ASSERT_NE(texture, nullptr);
   const std::vector<std::function<bool(Label*)>> sources = {
@@ -317,7 +316,7 @@ TEST_F(BitmapFontLabelTest, CharMapLabelsDrawTheirCells) {
     EXPECT_TRUE(pixelNear(18, 16, cellColour(1, 0)));
     EXPECT_TRUE(pixelNear(30, 16, cellColour(0, 1)));
     EXPECT_TRUE(pixelNear(42, 16, cellColour(1, 1)));
-    EXPECT_TRUE(pixelNear(54, 16, {0, 0, 0, 0}));
+    EXPECT_TRUE(pixelNear(54, 16, {0, 0, 0, 255}));
   }
 }
 
@@ -326,10 +325,7 @@ TEST_F(BitmapFontLabelTest, CharMapLabelsDrawTheirCells) {
 // drawn.
 TEST_F(BitmapFontLabelTest, SettersWinOverPendingSystemFontChangesAndFailuresReset) {
   const std::string image = writeCellMap();
-  const std::string plist = writeCharMapPlist(
-      "map.plist",
-      "<key>textureFilename</key><string>cells.png</string><key>itemWidth</key><integer>12</integer>"
-      "<key>itemHeight</key><integer>32</integer><key>firstChar</key><integer>46</integer>");
+  const std::string plist = writeCharMapPlist("map.plist", kCellMapEntries);
   struct Source {
     const char* label;
     LabelType type;
@@ -351,7 +347,7 @@ TEST_F(BitmapFontLabelTest, SettersWinOverPendingSystemFontChangesAndFailuresRes
        },
        [](Label* l) { return l->setCharMapTexture(nullptr, 12, 32, '.'); }},
   };
-  FontLog log;
+  testing::LogCapture log;
   for (const Source& source : sources) {
     SCOPED_TRACE(source.label);
     Label* text = label();
@@ -375,7 +371,7 @@ TEST_F(BitmapFontLabelTest, SettersWinOverPendingSystemFontChangesAndFailuresRes
     for (int y = 0; y < picture.height(); ++y) {
       for (int x = 0; x < picture.width(); ++x) {
         const auto p = picture.pixel(x, y);
-        ASSERT_FALSE(p[2] == 200 && p[3] == 255 && p[0] != p[1]) << "old cell colour at " << x << ", " << y;
+        ASSERT_FALSE(p[2] == 200 && p[0] != p[1]) << "old cell colour at " << x << ", " << y;
       }
     }
   }

@@ -11,36 +11,44 @@
 #include "mirelo/render/Renderer.h"
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/text/LabelAtlas.h"
-#include "tests/mirelo/text/BitmapFontTestSupport.h"
+#include "tests/mirelo/text/TextTestSupport.h"
 
 namespace mirelo::test {
 namespace {
 
-class StatsDisplayTest : public BitmapFontGLTest {
+class StatsDisplayTest : public TextGLTest {
  protected:
   void SetUp() override {
     wasVirtual_ = ioskit::Clock::isVirtual();
     ioskit::Clock::setVirtual(true);
-    setUpView(256, 128);
+    TextGLTest::SetUp();
+    useTarget(256, 128);
   }
   void TearDown() override {
-    BitmapFontGLTest::TearDown();
+    TextGLTest::TearDown();
     ioskit::Clock::setVirtual(wasVirtual_);
   }
 
-  // One frame of the director into the test's target.
+  // One frame of the director into the test's target, cleared to opaque black as render() does, and read
+  // back as render() does.
   ioskit::Bitmap frame() {
     ioskit::Clock::advance(1.0 / 60);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
+    glClearColor(0, 0, 0, 1);
     Director::getInstance()->drawScene();
-    return readPixels();
+    ioskit::Bitmap picture = readPixels();
+    for (int i = 0; i < picture.width() * picture.height(); ++i) picture.data()[i * 4 + 3] = 255;
+    return picture;
   }
 
-  // Pixels of a band of rows (GL coordinates) that are not transparent.
+  // Pixels of a band of rows (GL coordinates) that are not black.
   static int inked(const ioskit::Bitmap& picture, int fromY, int toY) {
     int count = 0;
     for (int y = fromY; y < toY; ++y) {
-      for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, picture.height() - 1 - y)[3] > 0;
+      for (int x = 0; x < picture.width(); ++x) {
+        const auto p = picture.pixel(x, picture.height() - 1 - y);
+        count += (p[0] | p[1] | p[2]) != 0;
+      }
     }
     return count;
   }
