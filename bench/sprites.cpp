@@ -49,7 +49,7 @@ class BenchView : public GLView {
     view->autorelease();
     return view;
   }
-  void end() override {}
+  void end() override { release(); }
   bool isOpenGLReady() override { return true; }
   void swapBuffers() override {}
   void setKeyboardVisible(bool) override {}

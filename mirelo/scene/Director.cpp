@@ -515,10 +515,10 @@ void Director::reset() {
 void Director::purgeDirector() {
   reset();
   if (openGLView_) {
+    // The view's end gives up the reference this director held on it.
     GLView* view = openGLView_;
     openGLView_ = nullptr;
     view->end();
-    view->release();
   }
   release();
 }

@@ -235,6 +235,46 @@ TEST_F(ShellTest, AFailedResizeStopsDrawingUntilALayoutSucceeds) {
   EXPECT_GT(ioskit::Headless::presentedFrames(), presented);
 }
 
+// A node that says when it is deleted.
+class DeathWatch : public Node {
+ public:
+  static DeathWatch* create(bool* deleted) {
+    auto* node = new DeathWatch();
+    node->deleted_ = deleted;
+    node->autorelease();
+    return node;
+  }
+  ~DeathWatch() override { *deleted_ = true; }
+
+ private:
+  bool* deleted_ = nullptr;
+};
+
+TEST_F(ShellTest, EndPurgesTheDirectorAtTheNextTickAndTheLoopStops) {
+  Director* director = Director::getInstance();
+  auto* view = static_cast<MREAGLView*>(director->getGLView()->getEAGLView());
+  ASSERT_NE(view->superview(), nullptr);
+  bool sceneDeleted = false;
+  director->getRunningScene()->addChild(DeathWatch::create(&sceneDeleted));
+  ioskit::Headless::step(3);
+
+  director->end();
+  EXPECT_FALSE(sceneDeleted);  // nothing happens before the next tick
+  ioskit::Headless::step(1);
+  EXPECT_TRUE(sceneDeleted);
+  EXPECT_EQ(liveLink(), nullptr);         // the display-link driver is gone
+  EXPECT_EQ(view->superview(), nullptr);  // the OpenGL view left the window
+  const unsigned long presented = ioskit::Headless::presentedFrames();
+  ioskit::Headless::step(2);
+  EXPECT_EQ(ioskit::Headless::presentedFrames(), presented);
+
+  // The next use starts a new director from nothing.
+  Director* fresh = Director::getInstance();
+  EXPECT_EQ(fresh->getGLView(), nullptr);
+  EXPECT_EQ(fresh->getRunningScene(), nullptr);
+  EXPECT_NE(fresh->getTextureCache(), nullptr);
+}
+
 // What the director sets up once it has its view: the texture cache, with the GL's real limits behind the
 // texture checks, and acceleration events on its dispatcher.
 TEST_F(ShellTest, TheDirectorsTextureCacheMakesABundleImageIntoATextureOfItsSize) {

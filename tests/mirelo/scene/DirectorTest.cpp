@@ -15,7 +15,9 @@
 #include "mirelo/platform/GLView.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/MoveBy.h"
 #include "mirelo/scene/Scene.h"
+#include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/support/RecordingGL.h"
 #include "tests/support/SurfacelessGLView.h"
 
@@ -294,6 +296,53 @@ TEST_F(DirectorTest, AFrameDrawsTheRunningSceneAndSwapsTheViewsBuffers) {
   EXPECT_EQ(view->swaps, 2);
   EXPECT_EQ(director_->getTotalFrames(), 2u);
   EXPECT_EQ(recording_.count("glClear("), 2u);
+}
+
+TEST_F(DirectorTest, EndPurgesAtTheNextFrameAndGivesItsViewUpOnce) {
+  auto* view = test::SurfacelessGLView::create(64, 64);
+  view->retain();
+  director_->setGLView(view);
+  director_->runWithScene(RecordingScene::create("A", &log_));
+  frame();
+  director_->end();
+  EXPECT_EQ(log_.size(), 3u);  // the purge waits for the next tick
+  frame();
+  EXPECT_EQ(log_, (CallLog{"A:enter", "A:enterFinished", "A:visit", "A:exit", "A:cleanup", "A:deleted"}));
+  EXPECT_EQ(view->getReferenceCount(), 1u);  // only ours is left
+  view->release();
+  director_ = Director::getInstance();
+  EXPECT_EQ(director_->getGLView(), nullptr);
+}
+
+TEST_F(DirectorTest, RestartDropsScenesAndSchedulesThenANewSceneRunsWithItsActions) {
+  director_->setGLView(test::SurfacelessGLView::create(64, 64));
+  int updates = 0;
+  director_->getScheduler()->schedulePerFrame([&updates](float) { ++updates; }, this, 0, false);
+  director_->runWithScene(RecordingScene::create("A", &log_));
+  frame();
+  ASSERT_EQ(updates, 1);
+
+  director_->restart();
+  log_.clear();
+  frame();  // the restart tick draws nothing
+  EXPECT_EQ(log_, (CallLog{"A:exit", "A:cleanup", "A:deleted"}));
+  EXPECT_EQ(director_->getRunningScene(), nullptr);
+  EXPECT_TRUE(director_->getSceneStack().empty());
+  EXPECT_NE(director_->getTextureCache(), nullptr);
+
+  // Per-frame updates are gone; the action manager steps actions again.
+  Scene* scene = Scene::create();
+  Node* node = testing::TestNode::create();
+  scene->addChild(node);
+  node->runAction(MoveBy::create(1.0f, Vec3(60, 0, 0)));
+  director_->runWithScene(scene);
+  frame();  // the scene enters after the update of this frame
+  frame();  // the move's first step shows progress 0
+  frame(0.5);
+  EXPECT_EQ(updates, 1);
+  EXPECT_NEAR(node->getPositionX(), 30.0f, 1e-3);
+  frame(0.5);  // done: the action manager lets go of the node
+  EXPECT_NEAR(node->getPositionX(), 60.0f, 1e-3);
 }
 
 TEST_F(DirectorTest, CullingKeepsANodeTouchingTheWindowAndDropsOneBeyondIt) {
