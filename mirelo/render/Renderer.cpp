@@ -107,6 +107,9 @@ Renderer::~Renderer() {
 }
 
 void Renderer::initGLView() {
+  // Made once: a second view keeps the buffers of the first rather than making (and losing track of) a
+  // second set.
+  if (glViewAssigned_) return;
   for (int q = 0; q < MAX_QUADS; ++q) {
     uint16_t* index = &quadIndices_[q * 6];
     const auto base = static_cast<uint16_t>(q * 4);

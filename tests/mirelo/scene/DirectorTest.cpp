@@ -345,6 +345,17 @@ TEST_F(DirectorTest, RestartDropsScenesAndSchedulesThenANewSceneRunsWithItsActio
   EXPECT_NEAR(node->getPositionX(), 60.0f, 1e-3);
 }
 
+TEST_F(DirectorTest, ASecondViewReusesTheRenderersBuffers) {
+  director_->setGLView(test::SurfacelessGLView::create(64, 64));
+  EXPECT_EQ(recording_.count("glGenBuffers("), 2u);  // two each for triangles and quads
+  director_->setGLView(test::SurfacelessGLView::create(32, 32));
+  EXPECT_EQ(recording_.count("glGenBuffers("), 2u);
+  EXPECT_EQ(director_->getWinSize().width, 32.0f);
+  Director::destroyInstance();
+  EXPECT_EQ(recording_.count("glDeleteBuffers("), 2u);
+  director_ = Director::getInstance();
+}
+
 TEST_F(DirectorTest, CullingKeepsANodeTouchingTheWindowAndDropsOneBeyondIt) {
   director_->setGLView(test::SurfacelessGLView::create(200, 100));
   const struct {
