@@ -233,9 +233,11 @@ void Director::setGLView(GLView* openGLView) {
   openGLView_ = openGLView;
   winSizeInPoints_ = openGLView_->getDesignResolutionSize();
   createStatsLabel();
+  // Enabled before the projection is set: scenes made before the view hear of the window's projection
+  // and give their cameras its size.
+  eventDispatcher_->setEnabled(true);
   setGLDefaultValues();
   renderer_->initGLView();
-  eventDispatcher_->setEnabled(true);
 }
 
 void Director::setGLDefaultValues() {

@@ -14,6 +14,7 @@
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/render/Renderer.h"
+#include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/MoveBy.h"
 #include "mirelo/scene/Scene.h"
@@ -354,6 +355,19 @@ TEST_F(DirectorTest, ASecondViewReusesTheRenderersBuffers) {
   Director::destroyInstance();
   EXPECT_EQ(recording_.count("glDeleteBuffers("), 2u);
   director_ = Director::getInstance();
+}
+
+TEST_F(DirectorTest, ASceneMadeBeforeTheViewGetsACameraForTheWindow) {
+  Scene* scene = Scene::create();
+  director_->setGLView(test::SurfacelessGLView::createStretched(64, 32));
+  const Vec3 eye = scene->getDefaultCamera()->getPosition3D();
+  EXPECT_FLOAT_EQ(eye.x, 32);
+  EXPECT_FLOAT_EQ(eye.y, 16);
+  EXPECT_NEAR(eye.z, 32 / 1.1566f, 1e-3);
+  Vec4 corner(64, 32, 0, 1);
+  scene->getDefaultCamera()->getViewProjectionMatrix().transformVector(&corner);
+  EXPECT_NEAR(corner.x / corner.w, 1, 2e-3);
+  EXPECT_NEAR(corner.y / corner.w, 1, 2e-3);
 }
 
 TEST_F(DirectorTest, CullingKeepsANodeTouchingTheWindowAndDropsOneBeyondIt) {
