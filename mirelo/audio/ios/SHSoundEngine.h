@@ -109,6 +109,9 @@ class SHSoundEngine : public SHAudioInterruptProtocol {
   // Waits for the background loader to finish (tests; the engine's end waits too).
   void waitForAsynchronousLoads();
 
+  // Expires when the engine goes: what it handed out (sound sources) checks it before reaching back.
+  std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
  private:
   struct BufferSlot {
     ALuint name = 0;
@@ -152,6 +155,7 @@ class SHSoundEngine : public SHAudioInterruptProtocol {
   bool getGainWorks_ = false;
   ALenum lastErrorCode_ = AL_NO_ERROR;
   std::atomic<float> asynchLoadProgress_{0.0f};
+  std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace mirelo

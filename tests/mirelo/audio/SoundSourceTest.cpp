@@ -186,4 +186,20 @@ TEST_F(SoundSourceTest, FacadeHandsOutSourcesForFiles) {
   EXPECT_FALSE(platform->soundSourceForFile(folder_.file("missing.wav")));
 }
 
+TEST_F(SoundSourceTest, ASourceThatOutlivesTheFacadeIsInertAndGoesQuietly) {
+  engine_.reset();
+  auto source =
+      mirelo::SimpleAudioEngine::sharedEngine()->soundSourceForFile(tone("dig.wav", {.seconds = 0.1}));
+  ASSERT_TRUE(source);
+  ASSERT_TRUE(source->play());
+  mirelo::SimpleAudioEngine::end();
+  // Its engine, source and buffer are gone: every call refuses instead of reaching them.
+  EXPECT_FALSE(source->play());
+  EXPECT_FALSE(source->isPlaying());
+  EXPECT_FALSE(source->setSoundId(0));
+  EXPECT_FLOAT_EQ(source->durationInSeconds(), -1.0f);
+  source->setGain(0.5f);
+  source.reset();
+}
+
 }  // namespace
