@@ -10,6 +10,7 @@
 
 #include "ioskit/gl/GLExtensions.h"
 #include "mirelo/foundation/Log.h"
+#include "mirelo/foundation/Vec2.h"
 #include "mirelo/render/BatchCommand.h"
 #include "mirelo/render/CustomCommand.h"
 #include "mirelo/render/GLFunctions.h"
@@ -21,9 +22,6 @@
 #include "mirelo/render/QuadCommand.h"
 #include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/TrianglesCommand.h"
-#include "mirelo/scene/Camera.h"
-#include "mirelo/scene/Director.h"
-#include "mirelo/scene/Scene.h"
 
 namespace mirelo {
 
@@ -517,10 +515,7 @@ void Renderer::setDepthTest(bool enable) {
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-  Director* director = Director::getInstance();
-  Scene* scene = director->getRunningScene();
-  // Culling is measured against the default camera's view only; other cameras see everything.
-  if (scene && scene->getDefaultCamera() != Node::getVisitingCamera()) return true;
+  if (!renderHooks().cullingApplies()) return true;
 
   // The node is judged where it is drawn: its rectangle through the model-view and the projection in
   // force (inside a scene's pass, the camera's view and projection), in clip space. A moved or scaled

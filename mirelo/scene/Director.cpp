@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "ioskit/Clock.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/EventCustom.h"
@@ -12,6 +11,7 @@
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/foundation/Value.h"
 #include "mirelo/platform/Application.h"
+#include "mirelo/platform/Clock.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/Image.h"
 #include "mirelo/platform/ios/MRAccelerometerDispatcher.h"
@@ -22,6 +22,7 @@
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/ActionManager.h"
+#include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
 
@@ -136,6 +137,17 @@ bool Director::init() {
     if (!renderer) return;
     renderer->addDrawnBatches(batches);
     renderer->addDrawnVertices(vertices);
+  };
+  hooks.renderer = []() -> Renderer* { return Director::getInstance()->getRenderer(); };
+  hooks.cullingApplies = [] {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    return !scene || scene->getDefaultCamera() == Node::getVisitingCamera();
+  };
+  hooks.visitingCameraDepth = [](const Mat4& transform, float* depth) {
+    const Camera* camera = Node::getVisitingCamera();
+    if (!camera) return false;
+    *depth = camera->viewDepthOf(transform);
+    return true;
   };
 
   // Acceleration events go to our dispatcher. The source reads the shared pointer rather than getInstance,
@@ -361,7 +373,7 @@ const Mat4& Director::getMatrix(MatrixStackType type) const {
 // --- loop ---
 
 void Director::calculateDeltaTime() {
-  const double now = ioskit::Clock::now();
+  const double now = Clock::now();
   if (nextDeltaTimeZero_ || !lastUpdateValid_) {
     nextDeltaTimeZero_ = false;
     deltaTime_ = 0;
@@ -410,7 +422,7 @@ void Director::showStats() {
 
 void Director::calculateFrameTime() {
   static float smoothed = 0.0f;
-  const double now = ioskit::Clock::now();
+  const double now = Clock::now();
   smoothed = 0.1f * static_cast<float>(now - lastUpdate_) + 0.9f * smoothed;
   secondsPerFrame_ = smoothed;
 }
@@ -556,7 +568,7 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
 }
 
 void DisplayLinkDirector::startAnimation() {
-  lastUpdate_ = ioskit::Clock::now();
+  lastUpdate_ = Clock::now();
   lastUpdateValid_ = true;
   invalid_ = false;
   if (Application* application = Application::getInstance()) {
