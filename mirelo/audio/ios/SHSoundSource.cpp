@@ -29,15 +29,10 @@ bool SHSoundSource::check() {
 
 bool SHSoundSource::setSoundId(int soundId) {
   SHSoundEngine* e = engine();
-  ALuint buffer = e ? e->bufferName(soundId) : 0;
-  if (buffer == 0) return false;
-  ALint state = 0;
-  alGetSourcei(sourceId_, AL_SOURCE_STATE, &state);
-  if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(sourceId_);
-  alSourcei(sourceId_, AL_BUFFER, static_cast<ALint>(buffer));
-  if (!check()) return false;
+  if (!e) return false;
+  lastError_ = e->attachBuffer(sourceIndex_, soundId);
+  if (lastError_ != AL_NO_ERROR) return false;
   soundId_ = soundId;
-  e->recordAttachedBuffer(sourceIndex_, buffer);
   return true;
 }
 

@@ -202,4 +202,23 @@ TEST_F(SoundSourceTest, ASourceThatOutlivesTheFacadeIsInertAndGoesQuietly) {
   source.reset();
 }
 
+// The loader fills buffers while effects play on the main thread: both write which buffer each source
+// holds and the last OpenAL error. Built with -fsanitize=thread this case shows any unguarded access.
+TEST_F(SoundSourceTest, EffectsPlayWhileTheBackgroundLoaderReplacesTheirBuffers) {
+  std::vector<mirelo::SHBufferLoadRequest> requests;
+  for (int round = 0; round < 4; ++round) {
+    for (int id : {0, 1})
+      requests.push_back({id, tone("r" + std::to_string(id) + ".wav", {.seconds = 0.05})});
+  }
+  ASSERT_TRUE(engine_->loadBuffer(1, requests[1].filePath));
+  engine_->loadBuffersAsynchronously(requests);
+  while (engine_->asynchLoadProgress() < 1.0f) {
+    for (int id : {0, 1}) engine_->playSound(id, 0, 1, 0, 1, false);
+    (void)engine_->lastErrorCode();
+  }
+  engine_->waitForAsynchronousLoads();
+  for (int id : {0, 1}) EXPECT_TRUE(engine_->validateBufferId(id)) << id;
+  EXPECT_LT(engine_->playSound(0, 0, 1, 0, 1, false), SHSoundEngine::kRefused);
+}
+
 }  // namespace
