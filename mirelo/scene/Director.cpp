@@ -461,13 +461,13 @@ void Director::replaceScene(Scene* scene) {
     logMessage("Director: replaceScene with a null scene ignored");
     return;
   }
-  // With nothing running yet, the scene only becomes the pending one. A scene already pending (an earlier
-  // runWithScene or replaceScene this frame) is replaced and released rather than stacked beneath it.
-  if (!runningScene_ && !nextScene_) {
+  if (scene == nextScene_) return;
+  // With nothing running yet this is the first scene, started as runWithScene starts it; one that was
+  // pending already stays in the stack below it and never runs.
+  if (!runningScene_) {
     runWithScene(scene);
     return;
   }
-  if (scene == nextScene_) return;
 
   if (nextScene_) {
     if (nextScene_->isRunning()) nextScene_->onExit();
