@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/BackgroundTaskPool.h"
 #include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/EventCustom.h"
 #include "mirelo/foundation/EventDispatcher.h"
@@ -12,9 +13,13 @@
 #include "mirelo/foundation/Value.h"
 #include "mirelo/platform/Application.h"
 #include "mirelo/platform/Clock.h"
+#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/Image.h"
+#include "mirelo/platform/UserSettings.h"
 #include "mirelo/platform/ios/MRAccelerometerDispatcher.h"
+#include "mirelo/render/GLProgramCache.h"
+#include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderCommand.h"
 #include "mirelo/render/RenderHooks.h"
@@ -22,9 +27,11 @@
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/ActionManager.h"
+#include "mirelo/scene/AnimationCache.h"
 #include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
+#include "mirelo/scene/SpriteFrameCache.h"
 
 namespace mirelo {
 
@@ -522,6 +529,20 @@ void Director::reset() {
   for (Scene* scene : scenesStack_) scene->release();
   scenesStack_.clear();
   stopAnimation();
+
+  // Hook: the statistics labels are released here once the statistics display exists.
+  // Hook: the bitmap-font configuration cache is purged and the FreeType library shut down here once the
+  // font caches exist.
+
+  // The engine's caches go in this order: frames and animations before the textures they hold, program
+  // states with the programs, then the services that everything above may still have used.
+  AnimationCache::destroyInstance();
+  SpriteFrameCache::destroyInstance();
+  GLProgramCache::destroyInstance();
+  ProgramStateCache::destroyInstance();
+  FileUtils::destroyInstance();
+  BackgroundTaskPool::destroyInstance();
+  UserSettings::destroyInstance();
   GLStateCache::invalidate();
   destroyTextureCache();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,16 @@
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerCustom.h"
 #include "mirelo/foundation/Scheduler.h"
+#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/GLView.h"
+#include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/Renderer.h"
+#include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/MoveBy.h"
 #include "mirelo/scene/Scene.h"
+#include "mirelo/scene/SpriteFrameCache.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/support/RecordingGL.h"
 #include "tests/support/SurfacelessGLView.h"
@@ -348,6 +353,25 @@ TEST_F(DirectorTest, RestartDropsScenesAndSchedulesThenANewSceneRunsWithItsActio
   EXPECT_NEAR(node->getPositionX(), 30.0f, 1e-3);
   frame(0.5);  // done: the action manager lets go of the node
   EXPECT_NEAR(node->getPositionX(), 60.0f, 1e-3);
+}
+
+TEST_F(DirectorTest, ResetTearsTheEnginesCachesDown) {
+  director_->setGLView(test::SurfacelessGLView::create(64, 64));
+  RenderHooks hooks = renderHooks();
+  hooks.maxTextureSize = [] { return 1024; };  // the recording GL reports no limit of its own
+  ScopedRenderHooks scoped(hooks);
+  const std::string folder = std::string(MIRELO_SOURCE_DIR) + "/tests/mirelo/scene/fixtures/";
+  FileUtils::getInstance()->setSearchPaths({folder});
+  SpriteFrameCache::getInstance()->loadSheet(folder + "packed.plist");
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->isSheetLoaded(folder + "packed.plist"));
+  ASSERT_NE(director_->getTextureCache()->getTexture(folder + "packed.png"), nullptr);
+
+  director_->reset();
+  EXPECT_FALSE(SpriteFrameCache::getInstance()->isSheetLoaded(folder + "packed.plist"));
+  EXPECT_EQ(director_->getTextureCache(), nullptr);
+  const auto& paths = FileUtils::getInstance()->getSearchPaths();
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), folder), paths.end());
+  SpriteFrameCache::destroyInstance();
 }
 
 TEST_F(DirectorTest, ASecondViewReusesTheRenderersBuffers) {
