@@ -33,6 +33,7 @@
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
 #include "mirelo/scene/SpriteFrameCache.h"
+#include "mirelo/text/FontFreeType.h"
 
 namespace mirelo {
 
@@ -537,8 +538,9 @@ void Director::reset() {
   stopAnimation();
 
   // Hook: the statistics labels are released here once the statistics display exists.
-  // Hook: the bitmap-font configuration cache is purged and the FreeType library shut down here once the
-  // font caches exist.
+  // Hook: the bitmap-font configuration cache is purged here once it exists.
+  // Fonts still held by live labels keep the library open until the last of them is gone.
+  FontFreeType::shutdownLibrary();
 
   // The engine's caches go in this order: frames and animations before the textures they hold, program
   // states with the programs, then the services that everything above may still have used.
