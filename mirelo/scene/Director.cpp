@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "ioskit/Clock.h"
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/BackgroundTaskPool.h"
 #include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/Console.h"
 #include "mirelo/foundation/EventCustom.h"
@@ -15,10 +15,14 @@
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/foundation/Value.h"
 #include "mirelo/platform/Application.h"
+#include "mirelo/platform/Clock.h"
 #include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/Image.h"
+#include "mirelo/platform/UserSettings.h"
 #include "mirelo/platform/ios/MRAccelerometerDispatcher.h"
+#include "mirelo/render/GLProgramCache.h"
+#include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderCommand.h"
 #include "mirelo/render/RenderHooks.h"
@@ -26,8 +30,11 @@
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/ActionManager.h"
+#include "mirelo/scene/AnimationCache.h"
+#include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
+#include "mirelo/scene/SpriteFrameCache.h"
 #include "mirelo/text/FontFNT.h"
 #include "mirelo/text/FontFreeType.h"
 #include "mirelo/text/LabelAtlas.h"
@@ -148,6 +155,17 @@ bool Director::init() {
     renderer->addDrawnBatches(batches);
     renderer->addDrawnVertices(vertices);
   };
+  hooks.renderer = []() -> Renderer* { return Director::getInstance()->getRenderer(); };
+  hooks.cullingApplies = [] {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    return !scene || scene->getDefaultCamera() == Node::getVisitingCamera();
+  };
+  hooks.visitingCameraDepth = [](const Mat4& transform, float* depth) {
+    const Camera* camera = Node::getVisitingCamera();
+    if (!camera) return false;
+    *depth = camera->viewDepthOf(transform);
+    return true;
+  };
 
   // Acceleration events go to our dispatcher. The source reads the shared pointer rather than getInstance,
   // so a sample arriving after the director is gone is recorded and not dispatched instead of making a new
@@ -249,9 +267,11 @@ void Director::setGLView(GLView* openGLView) {
   openGLView_ = openGLView;
   winSizeInPoints_ = openGLView_->getDesignResolutionSize();
   createStatsLabel();
+  // Enabled before the projection is set: scenes made before the view hear of the window's projection
+  // and give their cameras its size.
+  eventDispatcher_->setEnabled(true);
   setGLDefaultValues();
   renderer_->initGLView();
-  eventDispatcher_->setEnabled(true);
 }
 
 void Director::setGLDefaultValues() {
@@ -433,7 +453,7 @@ const Mat4& Director::getMatrix(MatrixStackType type) const {
 // --- loop ---
 
 void Director::calculateDeltaTime() {
-  const double now = ioskit::Clock::now();
+  const double now = Clock::now();
   if (nextDeltaTimeZero_ || !lastUpdateValid_) {
     nextDeltaTimeZero_ = false;
     deltaTime_ = 0;
@@ -506,7 +526,7 @@ void Director::showStats() {
 
 void Director::calculateFrameTime() {
   static float smoothed = 0.0f;
-  const double now = ioskit::Clock::now();
+  const double now = Clock::now();
   smoothed = 0.1f * static_cast<float>(now - lastUpdate_) + 0.9f * smoothed;
   secondsPerFrame_ = smoothed;
 }
@@ -545,13 +565,13 @@ void Director::replaceScene(Scene* scene) {
     logMessage("Director: replaceScene with a null scene ignored");
     return;
   }
-  // With nothing running yet, the scene only becomes the pending one. A scene already pending (an earlier
-  // runWithScene or replaceScene this frame) is replaced and released rather than stacked beneath it.
-  if (!runningScene_ && !nextScene_) {
+  if (scene == nextScene_) return;
+  // With nothing running yet this is the first scene, started as runWithScene starts it; one that was
+  // pending already stays in the stack below it and never runs.
+  if (!runningScene_) {
     runWithScene(scene);
     return;
   }
-  if (scene == nextScene_) return;
 
   if (nextScene_) {
     if (nextScene_->isRunning()) nextScene_->onExit();
@@ -610,6 +630,16 @@ void Director::reset() {
   FontFNT::purgeConfigCache();
   // Fonts still held by live labels keep the library open until the last of them is gone.
   FontFreeType::shutdownLibrary();
+
+  // The engine's caches go in this order: frames and animations before the textures they hold, program
+  // states with the programs, then the services that everything above may still have used.
+  AnimationCache::destroyInstance();
+  SpriteFrameCache::destroyInstance();
+  GLProgramCache::destroyInstance();
+  ProgramStateCache::destroyInstance();
+  FileUtils::destroyInstance();
+  BackgroundTaskPool::destroyInstance();
+  UserSettings::destroyInstance();
   GLStateCache::invalidate();
   destroyTextureCache();
 }
@@ -617,10 +647,10 @@ void Director::reset() {
 void Director::purgeDirector() {
   reset();
   if (openGLView_) {
+    // The view's end gives up the reference this director held on it.
     GLView* view = openGLView_;
     openGLView_ = nullptr;
     view->end();
-    view->release();
   }
   release();
 }
@@ -656,7 +686,7 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
 }
 
 void DisplayLinkDirector::startAnimation() {
-  lastUpdate_ = ioskit::Clock::now();
+  lastUpdate_ = Clock::now();
   lastUpdateValid_ = true;
   invalid_ = false;
   if (Application* application = Application::getInstance()) {
