@@ -128,7 +128,8 @@ bool DrawNode::ensureCapacity(VertexArray& array, int64_t needed) {
 void DrawNode::addPolygon(const Vec2* vertices, int32_t count, const ColorRGBAF& fillColor, float borderWidth,
                           const ColorRGBAF& borderColor) {
   if (vertices == nullptr || count < 3) {
-    logMessage("DrawNode: a polygon needs at least 3 vertices (%d given)", static_cast<int>(count));
+    logMessage("DrawNode: a polygon needs at least 3 vertices (%d given)",
+               vertices ? static_cast<int>(count) : 0);
     return;
   }
   const bool outline = borderWidth > 0 && borderColor.a > 0;
