@@ -30,8 +30,9 @@ inline std::string writeSolidPNG(const support::TempFolder& folder, const std::s
   ioskit::Bitmap bitmap(w, h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      bitmap.setPixel(x, y, {static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
-                             static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)});
+      bitmap.setPixel(x, y,
+                      {static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
+                       static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)});
     }
   }
   const std::string path = folder.file(name);
@@ -45,7 +46,8 @@ struct TouchRecord {
   int clicks = 0;
 
   void attach(ui::Widget* widget) {
-    widget->setTouchCallback([this](Ref*, ui::Widget::TouchPhase phase) { phases.push_back(static_cast<int>(phase)); });
+    widget->setTouchCallback(
+        [this](Ref*, ui::Widget::TouchPhase phase) { phases.push_back(static_cast<int>(phase)); });
     widget->setClickCallback([this](Ref*) { ++clicks; });
   }
 };
