@@ -218,6 +218,9 @@ void Layout::onEnter() {
 void Layout::onExit() {
   Widget::onExit();
   if (clippingStencil_) clippingStencil_->onExit();
+  // The group's queue belongs to the renderer that drew it; a layout out of the scene gives it back, so
+  // that it never outlives that renderer. The next stencil-clipped draw takes a new one.
+  clippingGroup_.reset();
 }
 
 void Layout::onSizeChanged() {

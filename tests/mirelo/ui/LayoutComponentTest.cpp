@@ -74,7 +74,7 @@ TEST_F(LayoutComponentTest, PercentSizesSetTheOwnersSizeAndMeasureItsMargins) {
   component->setSizeFractionEnabled(true);
   component->setSizeFraction(Vec2(0.5f, 0.4f));
   EXPECT_TRUE(owner_->getContentSize().equals(Size(100, 40)));
-  EXPECT_EQ(component->getLeftMargin(), 0.0f);    // 50 - 0.5 x 100
+  EXPECT_EQ(component->getLeftMargin(), 0.0f);     // 50 - 0.5 x 100
   EXPECT_EQ(component->getRightMargin(), 100.0f);  // 200 - (50 + 50)
   EXPECT_EQ(component->getBottomMargin(), 10.0f);  // 30 - 0.5 x 40
   EXPECT_EQ(component->getTopMargin(), 50.0f);     // 100 - (30 + 20)

@@ -246,6 +246,11 @@ class LayoutClippingTest : public test::WidgetGLTest {
     WidgetGLTest::SetUp();
     red_ = test::writeSolidPNG(files_, "red.png", 64, 64, 0xff0000ffu);
   }
+  void TearDown() override {
+    WidgetGLTest::TearDown();
+    // Released only once the director and its renderer are gone.
+    if (leftover_) leftover_->release();
+  }
   // A clipping layout of the size at the position and anchor, holding a touchable red image that covers
   // the whole target.
   Layout* clippingLayout(int32_t mode, const Size& size, const Vec2& position, const Vec2& anchor,
@@ -272,6 +277,7 @@ class LayoutClippingTest : public test::WidgetGLTest {
     return record->clicks > before;
   }
   std::string red_;
+  Layout* leftover_ = nullptr;
 };
 
 TEST_F(LayoutClippingTest, WhatIsDrawnAndWhatIsTouchableIsTheLayoutsRectangle) {
@@ -393,6 +399,14 @@ TEST_F(LayoutClippingTest, StencilClippingBeyondTheStencilBitsDrawsUnclippedWith
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
   glDeleteFramebuffers(1, &target);
   glDeleteRenderbuffers(1, &colour);
+}
+
+TEST_F(LayoutClippingTest, ALayoutTakenOutOfTheSceneMayOutliveTheRendererThatDrewIt) {
+  leftover_ = clippingLayout(Layout::STENCIL, Size(20, 16), Vec2(30, 30), Vec2::ZERO, nullptr);
+  leftover_->retain();
+  scene_->addChild(leftover_);
+  drawFrame();
+  scene_->removeChild(leftover_);
 }
 
 TEST_F(LayoutClippingTest, TheStencilFollowsTheSizeAndGoesWithClipping) {
