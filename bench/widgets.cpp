@@ -66,6 +66,15 @@ struct Sheet {
   Texture2D* texture = nullptr;
 };
 
+// The 1,000 image views under parent, placed less shift.
+void addImageViews(Node* parent, const Vec2& shift) {
+  for (int i = 0; i < kViews; ++i) {
+    ui::ImageView* view = ui::ImageView::create(Sheet::name(i), ui::Widget::TextureSource::FRAME_NAME);
+    view->setPosition(Sheet::place(i) - shift);
+    parent->addChild(view);
+  }
+}
+
 void renderFrames(benchmark::State& state, bench::GLTarget& target, Scene* scene) {
   Renderer* renderer = target.director->getRenderer();
   scene->onEnter();
@@ -105,11 +114,7 @@ void BM_1000ImageViewsFromTheSheet(benchmark::State& state) {
   if (!target.ok) return state.SkipWithError("no GL context");
   Sheet sheet;
   Scene* scene = Scene::create();
-  for (int i = 0; i < kViews; ++i) {
-    ui::ImageView* view = ui::ImageView::create(Sheet::name(i), ui::Widget::TextureSource::FRAME_NAME);
-    view->setPosition(Sheet::place(i));
-    scene->addChild(view);
-  }
+  addImageViews(scene, Vec2::ZERO);
   renderFrames(state, target, scene);
 }
 BENCHMARK(BM_1000ImageViewsFromTheSheet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -125,11 +130,7 @@ void BM_1000ImageViewsInAStencilClippedLayout(benchmark::State& state) {
   layout->setPosition(Vec2(kWidth / 4, kHeight / 4));
   layout->setClippingEnabled(true);
   scene->addChild(layout);
-  for (int i = 0; i < kViews; ++i) {
-    ui::ImageView* view = ui::ImageView::create(Sheet::name(i), ui::Widget::TextureSource::FRAME_NAME);
-    view->setPosition(Sheet::place(i) - Vec2(kWidth / 4, kHeight / 4));
-    layout->addChild(view);
-  }
+  addImageViews(layout, layout->getPosition());
   renderFrames(state, target, scene);
 }
 BENCHMARK(BM_1000ImageViewsInAStencilClippedLayout)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

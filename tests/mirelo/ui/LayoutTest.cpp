@@ -77,48 +77,43 @@ void expectLinear(int32_t type, const Size& layoutSize, const std::vector<Linear
   }
 }
 
+struct LinearCase {
+  const char* name;
+  std::vector<LinearChild> children;
+};
+const Vec2 kCentre(0.5f, 0.5f);
+const Margins kNone;
+
 TEST_F(LayoutPlacementTest, AColumnStacksDownwardsAndPlacesAcrossByGravity) {
-  const Vec2 centre(0.5f, 0.5f);
-  const Margins none;
-  struct Case {
-    const char* name;
-    std::vector<LinearChild> children;
-  };
-  const Case cases[] = {
+  const LinearCase cases[] = {
       {"two centred children stack from the top",
-       {{Size(20, 30), centre, 0, none, Vec2(10, 85)}, {Size(20, 30), centre, 0, none, Vec2(10, 55)}}},
+       {{Size(20, 30), kCentre, 0, kNone, Vec2(10, 85)}, {Size(20, 30), kCentre, 0, kNone, Vec2(10, 55)}}},
       {"gravity right and centred",
-       {{Size(20, 10), centre, LinearLayoutParameter::RIGHT, none, Vec2(90, 95)},
-        {Size(20, 10), Vec2(0, 0), LinearLayoutParameter::CENTER_HORIZONTAL, none, Vec2(40, 80)},
-        {Size(20, 10), Vec2(1, 1), LinearLayoutParameter::LEFT, none, Vec2(20, 80)}}},
+       {{Size(20, 10), kCentre, LinearLayoutParameter::RIGHT, kNone, Vec2(90, 95)},
+        {Size(20, 10), Vec2(0, 0), LinearLayoutParameter::CENTER_HORIZONTAL, kNone, Vec2(40, 80)},
+        {Size(20, 10), Vec2(1, 1), LinearLayoutParameter::LEFT, kNone, Vec2(20, 80)}}},
       {"margins push right and down, and apart",
        {{Size(20, 10), Vec2(0, 0), 0, Margins(3, 4, 0, 6), Vec2(3, 86)},
         {Size(20, 10), Vec2(0, 0), 0, Margins(0, 2, 0, 0), Vec2(0, 68)}}},
   };
-  for (const Case& c : cases) {
+  for (const LinearCase& c : cases) {
     SCOPED_TRACE(c.name);
     expectLinear(Layout::VERTICAL, Size(100, 100), c.children);
   }
 }
 
 TEST_F(LayoutPlacementTest, ARowLinesUpRightwardsAndPlacesUpOrDownByGravity) {
-  const Vec2 centre(0.5f, 0.5f);
-  const Margins none;
-  struct Case {
-    const char* name;
-    std::vector<LinearChild> children;
-  };
-  const Case cases[] = {
+  const LinearCase cases[] = {
       {"children line up from the left at the top",
-       {{Size(20, 10), centre, 0, none, Vec2(10, 45)}, {Size(30, 10), centre, 0, none, Vec2(35, 45)}}},
+       {{Size(20, 10), kCentre, 0, kNone, Vec2(10, 45)}, {Size(30, 10), kCentre, 0, kNone, Vec2(35, 45)}}},
       {"gravity bottom and centred",
-       {{Size(20, 10), centre, LinearLayoutParameter::BOTTOM, none, Vec2(10, 5)},
-        {Size(20, 10), Vec2(0, 0), LinearLayoutParameter::CENTER_VERTICAL, none, Vec2(20, 20)}}},
+       {{Size(20, 10), kCentre, LinearLayoutParameter::BOTTOM, kNone, Vec2(10, 5)},
+        {Size(20, 10), Vec2(0, 0), LinearLayoutParameter::CENTER_VERTICAL, kNone, Vec2(20, 20)}}},
       {"margins push right and down, and apart",
        {{Size(20, 10), Vec2(0, 0), 0, Margins(2, 5, 4, 0), Vec2(2, 35)},
-        {Size(10, 10), Vec2(0, 0), 0, none, Vec2(26, 40)}}},
+        {Size(10, 10), Vec2(0, 0), 0, kNone, Vec2(26, 40)}}},
   };
-  for (const Case& c : cases) {
+  for (const LinearCase& c : cases) {
     SCOPED_TRACE(c.name);
     expectLinear(Layout::HORIZONTAL, Size(100, 50), c.children);
   }

@@ -54,20 +54,6 @@ class WidgetTest : public test::WidgetGLTest {
     widget->setTouchEnabled(true);
     return widget;
   }
-  // Counts the touches no node-bound listener claimed.
-  int* listenBehind() {
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setBeganCallback([this](Touch*, Event*) {
-      ++unclaimed_;
-      return false;
-    });
-    listener->setFixedPriority(1);
-    listener->setRegistered(true);
-    listener->setPaused(false);
-    Director::getInstance()->getEventDispatcher()->addListener(listener);
-    return &unclaimed_;
-  }
-  int unclaimed_ = 0;
 };
 
 TEST_F(WidgetTest, ATouchIsClaimedOnlyInsideAWidgetThatCanTakeIt) {
@@ -79,6 +65,14 @@ TEST_F(WidgetTest, ATouchIsClaimedOnlyInsideAWidgetThatCanTakeIt) {
     bool claimed;
   };
   auto plain = [](Recorder* widget) -> Node* { return widget; };
+  // In a layout 35 wide that clips: the widget's right part lies outside it.
+  auto inClippingLayout = [](Recorder* widget) -> Node* {
+    ui::Layout* layout = ui::Layout::create();
+    layout->setContentSize(Size(35, 64));
+    layout->setClippingEnabled(true);
+    layout->addChild(widget);
+    return layout;
+  };
   const Case cases[] = {
       {"inside", Vec2(30, 30), plain, true},
       {"on the top right corner, edges included", Vec2(40, 40), plain, true},
@@ -106,24 +100,8 @@ TEST_F(WidgetTest, ATouchIsClaimedOnlyInsideAWidgetThatCanTakeIt) {
          return holder;
        },
        false},
-      {"inside a clipping layout, outside its rectangle", Vec2(38, 30),
-       [](Recorder* widget) -> Node* {
-         ui::Layout* layout = ui::Layout::create();
-         layout->setContentSize(Size(35, 64));
-         layout->setClippingEnabled(true);
-         layout->addChild(widget);
-         return layout;
-       },
-       false},
-      {"inside a clipping layout and its rectangle", Vec2(32, 30),
-       [](Recorder* widget) -> Node* {
-         ui::Layout* layout = ui::Layout::create();
-         layout->setContentSize(Size(35, 64));
-         layout->setClippingEnabled(true);
-         layout->addChild(widget);
-         return layout;
-       },
-       true},
+      {"inside a clipping layout, outside its rectangle", Vec2(38, 30), inClippingLayout, false},
+      {"inside a clipping layout and its rectangle", Vec2(32, 30), inClippingLayout, true},
       {"touch switched off again", Vec2(30, 30),
        [](Recorder* widget) -> Node* {
          widget->setTouchEnabled(false);
@@ -131,7 +109,8 @@ TEST_F(WidgetTest, ATouchIsClaimedOnlyInsideAWidgetThatCanTakeIt) {
        },
        false},
   };
-  int* unclaimed = listenBehind();
+  int unclaimed = 0;
+  test::countUnclaimedTouches(&unclaimed);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder* widget = touchable();
@@ -140,11 +119,11 @@ TEST_F(WidgetTest, ATouchIsClaimedOnlyInsideAWidgetThatCanTakeIt) {
     Node* top = c.build(widget);
     scene_->addChild(top);
     drawFrame();
-    const int before = *unclaimed;
+    const int before = unclaimed;
     tap(c.at);
     EXPECT_EQ(record.clicks, c.claimed ? 1 : 0);
     EXPECT_EQ(record.phases, c.claimed ? (std::vector<int>{0, 2}) : std::vector<int>{});
-    EXPECT_EQ(*unclaimed - before, c.claimed ? 0 : 1);
+    EXPECT_EQ(unclaimed - before, c.claimed ? 0 : 1);
     // A touch the widget does not take leaves its look alone.
     if (!c.claimed) EXPECT_EQ(widget->log, (std::vector<std::string>{"normal"}));
     scene_->removeChild(top);

@@ -10,6 +10,8 @@
 
 #include "ioskit/Bitmap.h"
 #include "mirelo/foundation/ColorRGBA.h"
+#include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/EventListenerTouchOneByOne.h"
 #include "mirelo/foundation/EventTouch.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/scene/Director.h"
@@ -51,6 +53,20 @@ struct TouchRecord {
     widget->setClickCallback([this](Ref*) { ++clicks; });
   }
 };
+
+// Counts, in *count, the touches no node-bound listener claimed: a listener behind every node that claims
+// nothing itself. The count must outlive every touch sent while the director lives.
+inline void countUnclaimedTouches(int* count) {
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->setBeganCallback([count](Touch*, Event*) {
+    ++*count;
+    return false;
+  });
+  listener->setFixedPriority(1);
+  listener->setRegistered(true);
+  listener->setPaused(false);
+  Director::getInstance()->getEventDispatcher()->addListener(listener);
+}
 
 class WidgetGLTest : public SpriteGLTest {
  protected:
