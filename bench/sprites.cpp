@@ -4,10 +4,13 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
-#include "bench/BenchGL.h"
+#include "ioskit/GLContext.h"
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/platform/GLView.h"
+#include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/scene/Director.h"
@@ -24,10 +27,50 @@ constexpr int kSprites = 10000;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
+// Every draw call the engine makes goes through its GL table: count them there.
+int64_t drawCalls = 0;
+decltype(GLFunctions::drawElements) realDrawElements = nullptr;
+decltype(GLFunctions::drawArrays) realDrawArrays = nullptr;
+void countingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  ++drawCalls;
+  realDrawElements(mode, count, type, indices);
+}
+void countingDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  ++drawCalls;
+  realDrawArrays(mode, first, count);
+}
+
+class BenchView : public GLView {
+ public:
+  static BenchView* create() {
+    auto* view = new BenchView();
+    view->setFrameSize(kWidth, kHeight);
+    view->setDesignResolutionSize(kWidth, kHeight, DesignFitPolicy::STRETCH);
+    view->autorelease();
+    return view;
+  }
+  void end() override {}
+  bool isOpenGLReady() override { return true; }
+  void swapBuffers() override {}
+  void setKeyboardVisible(bool) override {}
+};
+
 // A context, a framebuffer, a director drawing into it, and a 256 x 256 sheet of 16 x 16 frames.
 struct World {
   World() {
-    if (!target.ok) return;
+    context = ioskit::GLContext::create(ioskit::GLContext::API::ES2);
+    if (!context || !ioskit::GLContext::setCurrent(context.get())) return;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colorBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, kWidth, kHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    director = Director::getInstance();
+    director->setGLView(BenchView::create());
+    director->setProjection(Director::Projection::_2D);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+
     std::vector<unsigned char> pixels(256 * 256 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>((i * 37) ^ (i >> 9));
     texture = new Texture2D();
@@ -43,6 +86,10 @@ struct World {
   ~World() {
     for (SpriteFrame* frame : frames) frame->release();
     if (texture) texture->release();
+    Director::destroyInstance();
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
+    ioskit::GLContext::setCurrent(nullptr);
   }
 
   // 10,000 sprites of the sheet under parent.
@@ -58,11 +105,15 @@ struct World {
   }
 
   void frame(benchmark::State& state, Scene* scene, const std::vector<Sprite*>& sprites) {
-    Renderer* renderer = target.director->getRenderer();
+    Renderer* renderer = director->getRenderer();
     scene->onEnter();
     float shift = 0;
     int64_t frames = 0;
-    bench::DrawCallCounter drawCalls;
+    realDrawElements = gl().drawElements;
+    realDrawArrays = gl().drawArrays;
+    gl().drawElements = countingDrawElements;
+    gl().drawArrays = countingDrawArrays;
+    drawCalls = 0;
     for (auto _ : state) {
       shift = shift == 0 ? 1 : 0;
       for (Sprite* sprite : sprites)
@@ -72,13 +123,18 @@ struct World {
       glFinish();
       ++frames;
     }
+    gl().drawElements = realDrawElements;
+    gl().drawArrays = realDrawArrays;
     scene->onExit();
     scene->cleanup();
-    state.counters["draw_calls_per_frame"] = frames ? static_cast<double>(drawCalls.count()) / frames : 0;
+    state.counters["draw_calls_per_frame"] = frames ? static_cast<double>(drawCalls) / frames : 0;
     state.counters["sprites"] = kSprites;
   }
 
-  bench::GLTarget target{kWidth, kHeight};
+  std::unique_ptr<ioskit::GLContext> context;
+  GLuint framebuffer = 0;
+  GLuint colorBuffer = 0;
+  Director* director = nullptr;
   Texture2D* texture = nullptr;
   std::vector<SpriteFrame*> frames;
   bool ok = false;
