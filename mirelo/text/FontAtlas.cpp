@@ -144,13 +144,14 @@ bool FontAtlas::addGlyphsFor(const std::u16string& text) {
       letters_[c] = definition;
       continue;
     }
-    // Rows as tall as their tallest cell (at least a line); a new page when the row would pass the bottom.
+    // Rows are a line apart, or further when a cell is taller than a line; a cell that would pass the
+    // bottom of the page starts the next page.
     if (penX_ + static_cast<float>(w) > kPageSize) {
       penY_ += rowHeight_;
       penX_ = 0;
       rowHeight_ = lineHeight_;
     }
-    if (penY_ + std::max(rowHeight_, static_cast<float>(h)) > kPageSize) {
+    if (penY_ + static_cast<float>(h) > kPageSize) {
       uploadRows(static_cast<int>(startY), kPageSize);
       startY = 0;
       if (!startNewPage()) {

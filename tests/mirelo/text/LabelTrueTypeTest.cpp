@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "mirelo/text/FontAtlas.h"
 #include "mirelo/text/Label.h"
 #include "tests/mirelo/text/TextTestSupport.h"
 
@@ -81,28 +82,32 @@ ioskit::Bitmap blackImage(int width, int height) {
 
 class LabelTrueTypeTest : public TextGLTest {};
 
-// The game's HUD texts, one line and wrapped, match FreeType's own glyph images at FreeType's pen positions.
+// The game's HUD texts, one line and wrapped, match FreeType's own glyph images at FreeType's pen positions
+// (with its kerning).
 TEST_F(LabelTrueTypeTest, CoverageMatchesFreeTypeGlyphBitmaps) {
   struct Case {
+    const char* font;
     std::string text;
     int size;
     // The two lines the text wraps into, or one line.
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"$650", 40, {"$650"}},
-      {"Level 12", 32, {"Level 12"}},
-      {"Goal $1200 Level 12", 28, {"Goal $1200", "Level 12"}},
+      {kGameFont, "$650", 40, {"$650"}},
+      {kGameFont, "Level 12", 32, {"Level 12"}},
+      {kGameFont, "Goal $1200 Level 12", 28, {"Goal $1200", "Level 12"}},
+      // This font kerns: each pair's kerning moves its second letter and the rest of the line.
+      {kKerningFont, "AVATAR To", 30, {"AVATAR To"}},
   };
   useTarget(200, 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    FreeTypeReference reference(kGameFont, c.size);
+    FreeTypeReference reference(c.font, c.size);
     ASSERT_TRUE(reference.ok());
     // A box just wide enough for the longest line, so that the text wraps after it.
     int boxWidth = 0;
     for (const std::string& line : c.lines) boxWidth = std::max(boxWidth, reference.width(line) + 4);
-    Label* label = Label::createFromFontFile(c.text, kGameFont, static_cast<float>(c.size),
+    Label* label = Label::createFromFontFile(c.text, c.font, static_cast<float>(c.size),
                                              Size(c.lines.size() > 1 ? static_cast<float>(boxWidth) : 0, 0));
     ASSERT_NE(label, nullptr);
     label->setAnchorPoint(Vec2::ZERO);
@@ -118,6 +123,39 @@ TEST_F(LabelTrueTypeTest, CoverageMatchesFreeTypeGlyphBitmaps) {
                      top + static_cast<int>(i) * reference.lineHeight() + reference.ascender());
     }
     EXPECT_TRUE(bitmapsNear(render(label), expected, 2, "ttf-" + std::to_string(c.size)));
+  }
+}
+
+// A text whose glyphs fill more than one page draws every letter from its own page, also after the label
+// changes to another atlas (whose further pages need new batch nodes).
+TEST_F(LabelTrueTypeTest, TextSpanningTwoPagesDrawsEachLetterFromItsPage) {
+  const std::vector<std::string> lines = {"ABCDEFGHIJ", "KLMNOPQRST", "UVWXYZabcd", "efghijklmn",
+                                          "opqrstuvwx", "yz01234567", "89"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  useTarget(720, 1000);
+  Label* label = Label::createFromFontFile(text, kGameFont, 110);
+  ASSERT_NE(label, nullptr);
+  label->setAnchorPoint(Vec2::ZERO);
+  for (int size : {110, 120}) {
+    SCOPED_TRACE(size);
+    TtfFontConfig config = label->getTtfConfig();
+    config.fontSize = size;
+    ASSERT_TRUE(label->setTtfConfig(config));
+    const Size content = label->getContentSize();
+    ASSERT_EQ(label->getFontAtlas()->getPageCount(), 2);
+    ASSERT_EQ(label->getPageBatchNodes().size(), 2u);
+    EXPECT_EQ(label->getPageBatchNodes()[1]->getTexture(), label->getFontAtlas()->getPageTexture(1));
+    EXPECT_EQ(label->getLetters()[text.size() - 2].definition.page, 1);
+
+    FreeTypeReference reference(kGameFont, size);
+    ioskit::Bitmap expected = blackImage(width(), height());
+    const int top = height() - static_cast<int>(content.height);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      reference.draw(&expected, lines[i], 0,
+                     top + static_cast<int>(i) * reference.lineHeight() + reference.ascender());
+    }
+    EXPECT_TRUE(bitmapsNear(render(label), expected, 2, "two-pages-" + std::to_string(size)));
   }
 }
 
