@@ -1,13 +1,14 @@
 // The widgets the game builds its screens from. A frame of 1,000 image views of sheet frames against the
 // same frames as plain sprites (what an image view costs on top of the sprite that draws it), the same
 // views inside a layout that clips by stencil, and a tap on one of 20 buttons through the event dispatcher.
-// The counters give the draw calls per frame.
+// The counters give the draw calls per frame, as the renderer counts them. Rendering is on Mesa's software
+// rasteriser, so the times include the GPU's share.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "bench/BenchGL.h"
+#include "bench/OffscreenDirector.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventTouch.h"
@@ -75,28 +76,40 @@ void addImageViews(Node* parent, const Vec2& shift) {
   }
 }
 
-void renderFrames(benchmark::State& state, bench::GLTarget& target, Scene* scene) {
-  Renderer* renderer = target.director->getRenderer();
+// A stencil buffer for the framebuffer the director draws into, for the clipping layouts.
+void addStencil(int width, int height) {
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  GLuint stencil = 0;
+  glGenRenderbuffers(1, &stencil);
+  glBindRenderbuffer(GL_RENDERBUFFER, stencil);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+}
+
+void renderFrames(benchmark::State& state, Director* director, Scene* scene) {
+  Renderer* renderer = director->getRenderer();
   scene->onEnter();
   int64_t frames = 0;
-  bench::DrawCallCounter drawCalls;
+  renderer->clearDrawStats();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     scene->render(renderer);
     glFinish();
     ++frames;
   }
+  const double drawCalls = static_cast<double>(renderer->getDrawnBatches());
   scene->onExit();
   scene->cleanup();
   // What the frames made goes while the director that drew them is still there.
   AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-  state.counters["draw_calls_per_frame"] = frames ? static_cast<double>(drawCalls.count()) / frames : 0;
+  state.counters["draw_calls_per_frame"] = frames ? drawCalls / static_cast<double>(frames) : 0;
 }
 
 void BM_1000SpritesFromTheSheet(benchmark::State& state) {
   AutoreleasePool pool("bench");
-  bench::GLTarget target(kWidth, kHeight);
-  if (!target.ok) return state.SkipWithError("no GL context");
+  OffscreenDirector offscreen(kWidth, kHeight);
+  if (!offscreen.ready()) return state.SkipWithError("no GL context");
   Sheet sheet;
   Scene* scene = Scene::create();
   for (int i = 0; i < kViews; ++i) {
@@ -104,25 +117,26 @@ void BM_1000SpritesFromTheSheet(benchmark::State& state) {
     sprite->setPosition(Sheet::place(i));
     scene->addChild(sprite);
   }
-  renderFrames(state, target, scene);
+  renderFrames(state, offscreen.director(), scene);
 }
 BENCHMARK(BM_1000SpritesFromTheSheet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_1000ImageViewsFromTheSheet(benchmark::State& state) {
   AutoreleasePool pool("bench");
-  bench::GLTarget target(kWidth, kHeight);
-  if (!target.ok) return state.SkipWithError("no GL context");
+  OffscreenDirector offscreen(kWidth, kHeight);
+  if (!offscreen.ready()) return state.SkipWithError("no GL context");
   Sheet sheet;
   Scene* scene = Scene::create();
   addImageViews(scene, Vec2::ZERO);
-  renderFrames(state, target, scene);
+  renderFrames(state, offscreen.director(), scene);
 }
 BENCHMARK(BM_1000ImageViewsFromTheSheet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_1000ImageViewsInAStencilClippedLayout(benchmark::State& state) {
   AutoreleasePool pool("bench");
-  bench::GLTarget target(kWidth, kHeight, true);
-  if (!target.ok) return state.SkipWithError("no GL context");
+  OffscreenDirector offscreen(kWidth, kHeight);
+  if (!offscreen.ready()) return state.SkipWithError("no GL context");
+  addStencil(kWidth, kHeight);
   Sheet sheet;
   Scene* scene = Scene::create();
   ui::Layout* layout = ui::Layout::create();
@@ -131,14 +145,14 @@ void BM_1000ImageViewsInAStencilClippedLayout(benchmark::State& state) {
   layout->setClippingEnabled(true);
   scene->addChild(layout);
   addImageViews(layout, layout->getPosition());
-  renderFrames(state, target, scene);
+  renderFrames(state, offscreen.director(), scene);
 }
 BENCHMARK(BM_1000ImageViewsInAStencilClippedLayout)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_TapOneOf20Buttons(benchmark::State& state) {
   AutoreleasePool pool("bench");
-  bench::GLTarget target(kWidth, kHeight);
-  if (!target.ok) return state.SkipWithError("no GL context");
+  OffscreenDirector offscreen(kWidth, kHeight);
+  if (!offscreen.ready()) return state.SkipWithError("no GL context");
   Sheet sheet;
   Scene* scene = Scene::create();
   int clicks = 0;
@@ -149,11 +163,12 @@ void BM_TapOneOf20Buttons(benchmark::State& state) {
     button->setClickCallback([&clicks](Ref*) { ++clicks; });
     scene->addChild(button);
   }
-  target.director->runWithScene(scene);
-  target.director->drawScene();
+  Director* director = offscreen.director();
+  director->runWithScene(scene);
+  director->drawScene();
   Touch* touch = new Touch();
   touch->setTouchInfo(0, 40 + 19 * 40, static_cast<float>(kHeight - 100));  // the last button, in the view
-  EventDispatcher* dispatcher = target.director->getEventDispatcher();
+  EventDispatcher* dispatcher = director->getEventDispatcher();
   for (auto _ : state) {
     for (EventTouch::Phase phase : {EventTouch::Phase::Began, EventTouch::Phase::Ended}) {
       EventTouch event;
