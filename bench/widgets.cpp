@@ -1,6 +1,7 @@
 // The widgets the game builds its screens from. A frame of 1,000 image views of sheet frames against the
 // same frames as plain sprites (what an image view costs on top of the sprite that draws it), the same
-// views inside a layout that clips by stencil, and a tap on one of 20 buttons through the event dispatcher.
+// views inside a layout that clips by stencil, a frame of 20 buttons, and a tap on one of them through the
+// event dispatcher.
 // The counters give the draw calls per frame, as the renderer counts them. Rendering is on Mesa's software
 // rasteriser, so the times include the GPU's share.
 #include <GLES2/gl2.h>
@@ -106,6 +107,15 @@ void renderFrames(benchmark::State& state, Director* director, Scene* scene) {
   state.counters["draw_calls_per_frame"] = frames ? drawCalls / static_cast<double>(frames) : 0;
 }
 
+// What every frame below pays before drawing anything: clearing and finishing a 1024 x 768 frame.
+void BM_EmptyFrame(benchmark::State& state) {
+  AutoreleasePool pool("bench");
+  OffscreenDirector offscreen(kWidth, kHeight);
+  if (!offscreen.ready()) return state.SkipWithError("no GL context");
+  renderFrames(state, offscreen.director(), Scene::create());
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_1000SpritesFromTheSheet(benchmark::State& state) {
   AutoreleasePool pool("bench");
   OffscreenDirector offscreen(kWidth, kHeight);
@@ -148,6 +158,23 @@ void BM_1000ImageViewsInAStencilClippedLayout(benchmark::State& state) {
   renderFrames(state, offscreen.director(), scene);
 }
 BENCHMARK(BM_1000ImageViewsInAStencilClippedLayout)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The 20 buttons of the tap below, each with its (empty) title label, drawn.
+void BM_20ButtonsFrame(benchmark::State& state) {
+  AutoreleasePool pool("bench");
+  OffscreenDirector offscreen(kWidth, kHeight);
+  if (!offscreen.ready()) return state.SkipWithError("no GL context");
+  Sheet sheet;
+  Scene* scene = Scene::create();
+  for (int i = 0; i < 20; ++i) {
+    ui::Button* button =
+        ui::Button::create(Sheet::name(i), Sheet::name(i + 1), "", ui::Widget::TextureSource::FRAME_NAME);
+    button->setPosition(Vec2(static_cast<float>(40 + i * 40), 100));
+    scene->addChild(button);
+  }
+  renderFrames(state, offscreen.director(), scene);
+}
+BENCHMARK(BM_20ButtonsFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_TapOneOf20Buttons(benchmark::State& state) {
   AutoreleasePool pool("bench");
