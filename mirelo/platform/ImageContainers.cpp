@@ -33,6 +33,9 @@ uint64_t readLe64(const unsigned char* p) {
 bool sideIsAcceptable(uint32_t side) {
   return side > 0 && side <= static_cast<uint32_t>(Image::kMaxSide);
 }
+bool isPowerOfTwo(uint32_t side) {
+  return side != 0 && (side & (side - 1)) == 0;
+}
 uint32_t halve(uint32_t v) {
   return std::max(v / 2, 1u);
 }
@@ -181,7 +184,10 @@ struct PvrWalk {
     const uint64_t blockBytes = static_cast<uint64_t>(rule.blockWidth) * rule.blockHeight * rule.bits / 8;
     const size_t remaining = dataLength - *offset;
     const size_t size = static_cast<size_t>(std::min<uint64_t>(across * down * blockBytes, remaining));
-    if (size < pvrLevelMinimum(fileFormat, rule, w, h) || size == 0) {
+    // A minimum of 0 means the level has no valid layout at all (PVRTC sides that are not powers of two):
+    // refused here, before a decoded block of w x h pixels is reserved for it.
+    const size_t minimum = pvrLevelMinimum(fileFormat, rule, w, h);
+    if (minimum == 0 || size < minimum) {
       error = "a mipmap level runs past the end of the data";
       return false;
     }
@@ -237,8 +243,7 @@ bool Image::initWithPVRv2Data(const unsigned char* bytes, size_t length) {
   premultipliedAlpha_ = gPvrImagesHavePremultipliedAlpha;
 
   if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PVR", "bad size");
-  if (!support.npot && (nextPowerOfTwo(static_cast<int32_t>(width)) != static_cast<int32_t>(width) ||
-                        nextPowerOfTwo(static_cast<int32_t>(height)) != static_cast<int32_t>(height))) {
+  if (!support.npot && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
     return failContainer("PVR", "sizes must be powers of two on this device");
   }
   const auto found = kPvr2Formats.find(pixelType);
@@ -247,6 +252,9 @@ bool Image::initWithPVRv2Data(const unsigned char* bytes, size_t length) {
     return failContainer("PVR", "BGRA8888 is not supported on this device");
   }
   const PixelFormat fileFormat = found->second;
+  if (isPvrtc(fileFormat) && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+    return failContainer("PVR", "PVRTC sides must be powers of two");
+  }
   const PixelFormat format = deviceFormatFor(fileFormat, support);
   if (pixelFormatBitsPerPixel(format) == 0) return failContainer("PVR", "no texture format for the data");
   const size_t present = length - kPvrHeaderSize;
@@ -302,6 +310,9 @@ bool Image::initWithPVRv3Data(const unsigned char* bytes, size_t length) {
   const PixelFormat format = deviceFormatFor(fileFormat, support);
   if (pixelFormatBitsPerPixel(format) == 0) return failContainer("PVR", "no texture format for the data");
   if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PVR", "bad size");
+  if (isPvrtc(fileFormat) && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+    return failContainer("PVR", "PVRTC sides must be powers of two");
+  }
   if (metadataLength > length - kPvrHeaderSize) return failContainer("PVR", "metadata runs past the end");
   if (mipmapCount == 0 || mipmapCount > static_cast<uint32_t>(kMaxLevels)) {
     return failContainer("PVR", "mipmap count out of range");

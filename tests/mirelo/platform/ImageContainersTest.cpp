@@ -9,6 +9,7 @@
 
 #include "mirelo/foundation/Configuration.h"
 #include "mirelo/platform/Image.h"
+#include "tests/support/AllocationProbe.h"
 
 namespace mirelo {
 namespace {
@@ -298,6 +299,26 @@ TEST_F(ContainerTest, PvrV3RefusesBadHeadersAndShortData) {
       {"ETC level short", pvr3(6, 8, 8, 1, {}, sequence(31))},
   };
   for (const auto& [name, file] : bad) EXPECT_FALSE(loads(file)) << name;
+}
+
+// PVRTC sides must be powers of two, or the level walk has no layout for them. A file that declares an
+// 11526 x 13824 PVRTC image and holds one byte of data (a fuzzer's find, kept in fuzz/corpus/image_pvr) is
+// refused without reserving the 600 MiB its decoded level would take.
+TEST_F(ContainerTest, PvrtcOfSidesThatAreNotPowersOfTwoIsRefusedBeforeAnythingIsReserved) {
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"version 3, 2 bpp", pvr3(0, 11526, 13824, 2, {}, {0xFF})},
+      {"version 2, 2 bpp", pvr2(11526, 13824, 0x18, {0xFF})},
+      {"version 2, 4 bpp", pvr2(4096, 12, 0x19, whitePvrtc(2))},
+  };
+  for (const char* extensions : {"", kPvrtc}) {
+    support(extensions);
+    for (const auto& [name, file] : files) {
+      SCOPED_TRACE(name);
+      ::support::AllocationProbe probe;
+      EXPECT_FALSE(loads(file));
+      EXPECT_LT(probe.largest(), size_t{1} << 20);
+    }
+  }
 }
 
 // ---- PKM ----
