@@ -450,8 +450,14 @@ int tiffClose(thandle_t) {
 toff_t tiffSize(thandle_t handle) {
   return static_cast<TiffStream*>(handle)->size;
 }
-int tiffMap(thandle_t, void**, toff_t*) {
-  return 0;
+// The bytes are already in memory: handing them over as the file's mapping lets libtiff read strips and
+// tiles in place. Without a mapping libtiff 4.5 refuses uncompressed tiles of a valid file ("Invalid tile
+// byte count"). libtiff only reads through a mapping opened for reading.
+int tiffMap(thandle_t handle, void** base, toff_t* size) {
+  auto* stream = static_cast<TiffStream*>(handle);
+  *base = const_cast<unsigned char*>(stream->data);
+  *size = stream->size;
+  return 1;
 }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 int tiffSilence(TIFF*, void*, const char*, const char*, va_list) {

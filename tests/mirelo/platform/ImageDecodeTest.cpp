@@ -270,15 +270,20 @@ TEST(JpegDecoding, BrokenDataFailsWithoutAMessageFromTheLibrary) {
 
 // ---- TIFF ----
 
+Bytes opaque(const Bytes& rgb) {
+  Bytes rgba;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    rgba.insert(rgba.end(), rgb.begin() + static_cast<long>(i), rgb.begin() + static_cast<long>(i) + 3);
+    rgba.push_back(255);
+  }
+  return rgba;
+}
+
 TEST(TiffDecoding, RgbAndRgbaBecomeRgba8888) {
   const int w = 11;
   const int h = 5;
   const Bytes rgb = testing::testPattern(w, h, 3);
-  Bytes rgbaOpaque;
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    rgbaOpaque.insert(rgbaOpaque.end(), rgb.begin() + i, rgb.begin() + i + 3);
-    rgbaOpaque.push_back(255);
-  }
+  const Bytes rgbaOpaque = opaque(rgb);
   // With associated alpha the file already holds premultiplied colour, which comes back as it is.
   const Bytes rgba = premultiplied(testing::testPattern(w, h, 4));
   struct Case {
@@ -296,6 +301,19 @@ TEST(TiffDecoding, RgbAndRgbaBecomeRgba8888) {
     EXPECT_TRUE(d.premultiplied);
     EXPECT_EQ(d.pixels, c.expected);
   }
+}
+
+// A file written by libtiff's own copying tool: the pattern in uncompressed 16 x 16 tiles over 20 x 18
+// pixels, so that the right and bottom tiles reach past the image (fixtures/make-tiled-tiff.sh).
+TEST(TiffDecoding, UncompressedTilesWithPartialEdgeTiles) {
+  const Bytes file = testing::readFile(std::string(MIRELO_SOURCE_DIR) +
+                                       "/tests/mirelo/platform/fixtures/tiled-uncompressed.tif");
+  ASSERT_FALSE(file.empty());
+  const Decoded d = decode(file);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.width, 20);
+  EXPECT_EQ(d.height, 18);
+  EXPECT_EQ(d.pixels, opaque(testing::testPattern(20, 18, 3)));
 }
 
 TEST(TiffDecoding, AFailedRgbaReadFailsTheLoad) {
