@@ -250,6 +250,11 @@ struct PngDecoding {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, io, &PngDecoding::read);
     png_set_user_limits(png, Image::kMaxSide, Image::kMaxSide);
+    // These chunks are read whole into memory of the size their header declares, whatever the file holds
+    // (libpng only warns when that exceeds its chunk limit); none of them matters for the pixels, so they are
+    // skipped unread. Every chunk that remains is either streamed (IDAT) or of a small fixed size.
+    static const png_byte kUnusedChunks[] = "iCCP\0sPLT\0tEXt\0zTXt\0iTXt\0pCAL\0sCAL\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 8);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);

@@ -14,6 +14,7 @@
 
 #include "ImageFixtures.h"
 #include "mirelo/platform/Image.h"
+#include "tests/support/AllocationProbe.h"
 
 namespace mirelo {
 namespace {
@@ -376,6 +377,47 @@ TEST(WebpDecoding, TruncatedDataFails) {
   const Bytes file = testing::encodeWebp(testing::testPattern(32, 32, 4), 32, 32, true, true);
   const Bytes cut(file.begin(), file.begin() + static_cast<long>(file.size() / 2));
   EXPECT_FALSE(decode(cut).ok);
+}
+
+// A PNG with one more chunk right after its header (the 8-byte signature and the 25-byte IHDR chunk).
+// The chunk's length field is declaredLength; its CRC is right only when the two agree.
+Bytes withChunkAfterHeader(const Bytes& png, const char* type, const Bytes& data, uint32_t declaredLength) {
+  Bytes chunk;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    chunk.push_back(static_cast<unsigned char>(declaredLength >> shift));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(4 + data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<unsigned char>(crc >> shift));
+  Bytes out(png.begin(), png.begin() + 33);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + 33, png.end());
+  return out;
+}
+
+// A chunk may not claim more bytes than the whole file holds: a 125-byte file whose text chunk declared
+// 1.5 GB made libpng reserve (and clear) that much before the read failed. Chunks the engine has no use for
+// are skipped without being read into memory, and well-formed ones do not disturb the picture.
+TEST(PngDecoding, ChunksAreNeverReservedBeyondTheFilesSize) {
+  testing::PngLayout layout;
+  layout.samples = testing::testPattern(layout.width, layout.height, 1);
+  const Bytes png = testing::encodePng(layout);
+  const Decoded plain = decode(png);
+  ASSERT_TRUE(plain.ok);
+
+  const Bytes text = {'k', 'e', 'y', 0, 'v', 'a', 'l', 'u', 'e'};
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "pCAL", "sCAL", "tIME", "prVt"}) {
+    SCOPED_TRACE(type);
+    ::support::AllocationProbe probe;
+    EXPECT_FALSE(decode(withChunkAfterHeader(png, type, text, 0x60000015)).ok);
+    EXPECT_LT(probe.largest(), size_t{1} << 20);
+  }
+  for (const char* type : {"tEXt", "iCCP", "prVt"}) {
+    SCOPED_TRACE(type);
+    const Decoded d = decode(withChunkAfterHeader(png, type, text, static_cast<uint32_t>(text.size())));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.pixels, plain.pixels);
+  }
 }
 
 // ---- Sizes ----
