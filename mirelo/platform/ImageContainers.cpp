@@ -30,9 +30,6 @@ uint64_t readLe64(const unsigned char* p) {
   return readLe32(p) | (static_cast<uint64_t>(readLe32(p + 4)) << 32);
 }
 
-bool sideIsAcceptable(uint32_t side) {
-  return side > 0 && side <= static_cast<uint32_t>(Image::kMaxSide);
-}
 bool isPowerOfTwo(uint32_t side) {
   return side != 0 && (side & (side - 1)) == 0;
 }
@@ -242,7 +239,7 @@ bool Image::initWithPVRv2Data(const unsigned char* bytes, size_t length) {
   const TextureFormatSupport support = deviceSupport();
   premultipliedAlpha_ = gPvrImagesHavePremultipliedAlpha;
 
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PVR", "bad size");
+  if (!acceptsSize("PVR", width, height)) return false;
   if (!support.npot && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
     return failContainer("PVR", "sizes must be powers of two on this device");
   }
@@ -309,7 +306,7 @@ bool Image::initWithPVRv3Data(const unsigned char* bytes, size_t length) {
   const PixelFormat fileFormat = found->second;
   const PixelFormat format = deviceFormatFor(fileFormat, support);
   if (pixelFormatBitsPerPixel(format) == 0) return failContainer("PVR", "no texture format for the data");
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PVR", "bad size");
+  if (!acceptsSize("PVR", width, height)) return false;
   if (isPvrtc(fileFormat) && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
     return failContainer("PVR", "PVRTC sides must be powers of two");
   }
@@ -358,7 +355,7 @@ bool Image::initWithETCData(const unsigned char* bytes, size_t length) {
   releasePixels();
   const uint32_t width = pkmWidth(bytes);
   const uint32_t height = pkmHeight(bytes);
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PKM", "bad size");
+  if (!acceptsSize("PKM", width, height)) return false;
   if (length - kPkmHeaderSize < etc1DataSize(width, height)) {
     return failContainer("PKM", "the blocks are shorter than the image");
   }
@@ -462,7 +459,7 @@ bool Image::initWithS3TCData(const unsigned char* bytes, size_t length) {
   if (std::memcmp(bytes + 84, "DXT3", 4) == 0) kind = 3;
   if (std::memcmp(bytes + 84, "DXT5", 4) == 0) kind = 5;
   if (kind == 0) return failContainer("DDS", "not DXT1, DXT3 or DXT5");
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("DDS", "bad size");
+  if (!acceptsSize("DDS", width, height)) return false;
   if (mipmapCount > static_cast<uint32_t>(kMaxLevels)) return failContainer("DDS", "more than 16 levels");
 
   const unsigned char* data = bytes + kDdsHeaderSize;
@@ -515,7 +512,7 @@ bool Image::initWithATITCData(const unsigned char* bytes, size_t length) {
     default:
       return failContainer("KTX", "not an ATC format");
   }
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("KTX", "bad size");
+  if (!acceptsSize("KTX", width, height)) return false;
   // A count of 0 means only the base level is stored (the rest are to be generated).
   if (mipmapCount == 0) mipmapCount = 1;
   if (mipmapCount > static_cast<uint32_t>(kMaxLevels)) return failContainer("KTX", "more than 16 levels");

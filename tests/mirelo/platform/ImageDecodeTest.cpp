@@ -445,6 +445,73 @@ TEST(ImageSizes, ImagesBeyondTheSideLimitAreRefusedInEveryFormat) {
   EXPECT_TRUE(decode(testing::encodePng(png)).ok);
 }
 
+// Every library-backed reader checks the declared size against the image's pixel budget before decoding.
+TEST(ImageSizes, EveryReaderKeepsToThePixelBudget) {
+  const int w = 24;
+  const int h = 16;
+  const Bytes rgb = testing::testPattern(w, h, 3);
+  testing::PngLayout png;
+  png.width = w;
+  png.height = h;
+  png.colourType = PNG_COLOR_TYPE_RGB;
+  png.samples = rgb;
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"png", testing::encodePng(png)},
+      {"jpeg", testing::encodeJpeg(rgb, w, h, 3, false)},
+      {"tiff", testing::encodeTiff(rgb, w, h, 3, false)},
+      {"webp", testing::encodeWebp(opaque(rgb), w, h, true, false)},
+  };
+  const Bytes rgba = opaque(rgb);
+  for (const int64_t budget : {w * h, w * h - 1}) {
+    SCOPED_TRACE(budget);
+    for (const auto& [name, file] : files) {
+      Image* image = new Image();
+      image->setPixelBudget(budget);
+      EXPECT_EQ(image->initWithImageData(file.data(), static_cast<int64_t>(file.size())), budget == w * h)
+          << name;
+      image->release();
+    }
+    Image* raw = new Image();
+    raw->setPixelBudget(budget);
+    EXPECT_EQ(raw->initWithRawData(rgba.data(), static_cast<int64_t>(rgba.size()), w, h, 8), budget == w * h);
+    raw->release();
+  }
+}
+
+// A lossless WebP header declaring 14088 x 16359 pixels, then a few bytes: the 921 MB picture it asks for
+// is refused before any of it is reserved.
+TEST(ImageSizes, ATinyFileDeclaringAHugePictureReservesNothing) {
+  const uint32_t sides = (14088 - 1) | ((16359 - 1) << 14);
+  Bytes vp8l = {0x2F};
+  for (int i = 0; i < 4; ++i) vp8l.push_back(static_cast<unsigned char>(sides >> (8 * i)));
+  vp8l.insert(vp8l.end(), {0x88, 0x88, 0x88, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
+  Bytes file = {'R',
+                'I',
+                'F',
+                'F',
+                0,
+                0,
+                0,
+                0,
+                'W',
+                'E',
+                'B',
+                'P',
+                'V',
+                'P',
+                '8',
+                'L',
+                static_cast<unsigned char>(vp8l.size()),
+                0,
+                0,
+                0};
+  file.insert(file.end(), vp8l.begin(), vp8l.end());
+  file[4] = static_cast<unsigned char>(file.size() - 8);
+  ::support::AllocationProbe probe;
+  EXPECT_FALSE(decode(file).ok);
+  EXPECT_LT(probe.largest(), size_t{1} << 20);
+}
+
 // ---- Raw data ----
 
 TEST(RawData, CopiesExactlyTheRgbaPixelsAndChecksTheLength) {
