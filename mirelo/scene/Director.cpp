@@ -5,6 +5,7 @@
 #include "ioskit/Clock.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Configuration.h"
+#include "mirelo/foundation/Console.h"
 #include "mirelo/foundation/EventCustom.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/Log.h"
@@ -24,6 +25,7 @@
 #include "mirelo/scene/ActionManager.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
+#include "mirelo/text/FontFreeType.h"
 
 namespace mirelo {
 
@@ -92,8 +94,9 @@ bool Director::init() {
   openGLView_ = nullptr;
   contentScaleFactor_ = 1.0f;
 
-  // Hook: the debug console is created here once it exists in the engine.
-  console_ = nullptr;
+  // The console's construction creates the file utilities (it keeps their writable path).
+  console_ = new Console();
+  setLogConsole(console_);
 
   scheduler_ = new Scheduler();
   actionManager_ = new ActionManager();
@@ -214,6 +217,10 @@ Director::~Director() {
 
   delete renderer_;
   renderer_ = nullptr;
+  // Log lines stop reaching the console before it goes.
+  setLogConsole(nullptr);
+  console_->release();
+  console_ = nullptr;
 
   eventDispatcher_->setNodeGraph(nullptr);
   eventDispatcher_->release();
@@ -508,6 +515,8 @@ void Director::reset() {
   for (Scene* scene : scenesStack_) scene->release();
   scenesStack_.clear();
   stopAnimation();
+  // Fonts still held by live labels keep the library open until the last of them is gone.
+  FontFreeType::shutdownLibrary();
   GLStateCache::invalidate();
   destroyTextureCache();
 }
