@@ -143,7 +143,15 @@ bool MRES2Renderer::resizeFromLayer(ioskit::GLLayer* layer) {
     glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
   }
   printGLError("-[MRES2Renderer resizeFromLayer:]", __LINE__);
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // The window's framebuffer, when it matches, takes the default framebuffer's place: presenting a frame
+  // drawn there is a swap, where the default framebuffer's colour would be copied to the window each
+  // frame. Multisampled frames still resolve into the default framebuffer first.
+  const int depthBits = depthFormat_ == GL_DEPTH24_STENCIL8_OES ? 24 : depthFormat_ ? 16 : 0;
+  const int stencilBits = depthFormat_ == GL_DEPTH24_STENCIL8_OES ? 8 : 0;
+  drawsIntoWindow_ = complete && !multiSampling_ && context_->windowCanShowLayer(depthBits, stencilBits);
+  if (drawsIntoWindow_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete;
 }
 
 std::string MRES2Renderer::description() const {
