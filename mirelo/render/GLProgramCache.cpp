@@ -71,10 +71,7 @@ const char* GLProgramCache::builtinName(int type) {
 }
 
 GLProgramCache* GLProgramCache::getInstance() {
-  if (!sharedCache) {
-    sharedCache = new (std::nothrow) GLProgramCache();
-    if (sharedCache) sharedCache->loadBuiltinPrograms();
-  }
+  if (!sharedCache) sharedCache = new (std::nothrow) GLProgramCache();
   return sharedCache;
 }
 
@@ -88,26 +85,36 @@ GLProgramCache::~GLProgramCache() {
   for (auto& entry : programs_) entry.second->release();
 }
 
-GLProgram* GLProgramCache::getProgram(const std::string& name) const {
+GLProgram* GLProgramCache::getProgram(const std::string& name) {
   auto it = programs_.find(name);
-  return it == programs_.end() ? nullptr : it->second;
+  if (it != programs_.end()) return it->second;
+  for (int type = 0; type < kBuiltinTypeCount; ++type) {
+    if (name != kBuiltins[type].name) continue;
+    if (tried_[type] || !buildAndStore(type)) return nullptr;
+    return programs_.find(name)->second;
+  }
+  return nullptr;
 }
 
 void GLProgramCache::loadBuiltinPrograms() {
-  for (int type = 0; type < kBuiltinTypeCount; ++type) {
-    auto* program = new (std::nothrow) GLProgram();
-    if (!program) continue;
-    if (!loadBuiltinProgram(program, type)) {
-      logMessage("GLProgramCache: the built-in program %s is not available", kBuiltins[type].name);
-      program->release();
-      continue;
-    }
-    auto [it, inserted] = programs_.emplace(kBuiltins[type].name, program);
-    if (!inserted) {
-      it->second->release();
-      it->second = program;
-    }
+  for (int type = 0; type < kBuiltinTypeCount; ++type) buildAndStore(type);
+}
+
+bool GLProgramCache::buildAndStore(int type) {
+  tried_[type] = true;
+  auto* program = new (std::nothrow) GLProgram();
+  if (!program) return false;
+  if (!loadBuiltinProgram(program, type)) {
+    logMessage("GLProgramCache: the built-in program %s is not available", kBuiltins[type].name);
+    program->release();
+    return false;
   }
+  auto [it, inserted] = programs_.emplace(kBuiltins[type].name, program);
+  if (!inserted) {
+    it->second->release();
+    it->second = program;
+  }
+  return true;
 }
 
 bool GLProgramCache::loadBuiltinProgram(GLProgram* program, int type) {

@@ -8,8 +8,9 @@
 
 namespace mirelo {
 
-// The built-in programs, created on first use and handed out by name. The cache holds one reference to
-// each program until destroyInstance.
+// The built-in programs, handed out by name. Each is compiled when it is first asked for, so that start-up
+// pays only for the programs a game draws with. The cache holds one reference to each program until
+// destroyInstance.
 class GLProgramCache : public Ref {
  public:
   // The built-in program kinds, in the order they are loaded.
@@ -48,9 +49,11 @@ class GLProgramCache : public Ref {
 
   ~GLProgramCache() override;
 
-  GLProgram* getProgram(const std::string& name) const;
-  // Builds every built-in program and stores it under its name. A program that does not compile or link is
-  // logged and left out, so that asking for it gives null rather than a program that draws nothing.
+  // The program stored under the name; a built-in one not asked for before is built now. Null for an
+  // unknown name and for a built-in program that does not compile or link (logged once).
+  GLProgram* getProgram(const std::string& name);
+  // Builds every built-in program now and stores it under its name. A program that does not compile or link
+  // is logged and left out, so that asking for it gives null rather than a program that draws nothing.
   void loadBuiltinPrograms();
   // Compiles and links one built-in program kind into the program; false when it fails (or the kind is
   // unknown).
@@ -58,8 +61,12 @@ class GLProgramCache : public Ref {
 
  private:
   GLProgramCache() = default;
+  // Builds one built-in kind and stores it; false (logged) when it cannot be built.
+  bool buildAndStore(int type);
 
   std::unordered_map<std::string, GLProgram*> programs_;
+  // Built-in kinds tried already, so that a program that fails is not compiled again on every request.
+  bool tried_[kBuiltinTypeCount] = {};
 };
 
 }  // namespace mirelo
