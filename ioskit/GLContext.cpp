@@ -158,11 +158,27 @@ bool GLContext::drawableFitsLayer(const Backend::WindowDrawable& window, int lay
   return rgba8 && window.depthBits >= depthBits && window.stencilBits >= stencilBits;
 }
 
-bool GLContext::windowCanShowLayer(int depthBits, int stencilBits) const {
+bool GLContext::renderbufferStorageFromWindow(GLenum target, GLLayer* layer, int depthBits, int stencilBits) {
   Backend* backend = Backend::get();
   Backend::WindowDrawable window;
-  if (!backend || !layerRenderbuffer_ || !backend->windowDrawable(window)) return false;
-  return drawableFitsLayer(window, layerWidth_, layerHeight_, layerHasAlpha_, depthBits, stencilBits);
+  if (tCurrent != this || !backend || !layer || target != GL_RENDERBUFFER || !backend->windowDrawable(window))
+    return false;
+  GLint bound = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+  const bool rgb565 = layer->drawableProperties().colorFormat == kColorFormatRGB565;
+  if (bound == 0 ||
+      !drawableFitsLayer(window, layer->pixelWidth(), layer->pixelHeight(), !rgb565, depthBits, stencilBits))
+    return false;
+  // Only the window's framebuffer is drawn into; a full-size renderbuffer would be memory for nothing.
+  drainErrors();
+  glRenderbufferStorage(GL_RENDERBUFFER, extensions().has("GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4, 1,
+                        1);
+  if (glGetError() != GL_NO_ERROR) return false;
+  layerRenderbuffer_ = static_cast<GLuint>(bound);
+  layerWidth_ = layer->pixelWidth();
+  layerHeight_ = layer->pixelHeight();
+  layerHasAlpha_ = true;
+  return true;
 }
 
 }  // namespace ioskit

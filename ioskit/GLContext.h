@@ -45,12 +45,15 @@ class GLContext {
   // With the window's framebuffer (0) bound, the frame drawn there is swapped onto the screen as it is.
   bool presentRenderbuffer(GLenum target);
 
-  // Whether the window's framebuffer (framebuffer 0) can take the place of the renderbuffer last given
-  // storage from a layer: a window whose drawable has the layer's pixel size, exactly its 8-bit colour
-  // channels (alpha included) and at least depthBits and stencilBits. Never headless, nor for RGB565.
-  bool windowCanShowLayer(int depthBits, int stencilBits) const;
+  // Makes the window's own framebuffer (framebuffer 0) the layer's drawable, when it can hold the layer:
+  // a window whose drawable has the layer's pixel size, exactly its 8-bit colour channels (alpha included)
+  // and at least depthBits and stencilBits. Frames are then drawn into framebuffer 0 and presenting the
+  // bound renderbuffer swaps the window; the renderbuffer itself only gets a token 1x1 storage, since it is
+  // never drawn into. False, with nothing changed, headless, for RGB565 and for any other window.
+  bool renderbufferStorageFromWindow(GLenum target, GLLayer* layer, int depthBits, int stencilBits);
   static bool drawableFitsLayer(const Backend::WindowDrawable& window, int layerWidth, int layerHeight,
                                 bool layerHasAlpha, int depthBits, int stencilBits);
+
   unsigned long presentedFrames() const { return presentedFrames_; }
 
   const gl::GLExtensions& extensions();
