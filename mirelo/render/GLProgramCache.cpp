@@ -64,6 +64,27 @@ std::string lightHeader() {
   return buffer;
 }
 
+// Compiles and links one built-in kind into the program; false when it fails or the kind is unknown.
+bool buildBuiltin(GLProgram* program, int type) {
+  if (!program || type < 0 || type >= GLProgramCache::kBuiltinTypeCount) return false;
+  const BuiltinProgram& builtin = kBuiltins[type];
+  bool compiled;
+  if (builtin.lit) {
+    std::string header = lightHeader();
+    compiled =
+        program->initFromSources((header + builtin.vertex).c_str(), (header + builtin.fragment).c_str());
+  } else {
+    compiled = program->initFromSources(builtin.vertex, builtin.fragment);
+  }
+  if (!compiled) return false;
+  // The stencil program's sources also spell the position "aVertex".
+  if (type == GLProgramCache::kPositionUColor)
+    program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
+  if (!program->link()) return false;
+  program->updateBuiltinUniformLocations();
+  return true;
+}
+
 }  // namespace
 
 const char* GLProgramCache::builtinName(int type) {
@@ -85,7 +106,7 @@ GLProgramCache::~GLProgramCache() {
   for (auto& entry : programs_) entry.second->release();
 }
 
-GLProgram* GLProgramCache::getProgram(const std::string& name) {
+GLProgram* GLProgramCache::getProgram(const std::string& name) const {
   auto it = programs_.find(name);
   if (it != programs_.end()) return it->second;
   for (int type = 0; type < kBuiltinTypeCount; ++type) {
@@ -100,11 +121,11 @@ void GLProgramCache::loadBuiltinPrograms() {
   for (int type = 0; type < kBuiltinTypeCount; ++type) buildAndStore(type);
 }
 
-bool GLProgramCache::buildAndStore(int type) {
+bool GLProgramCache::buildAndStore(int type) const {
   tried_[type] = true;
   auto* program = new (std::nothrow) GLProgram();
   if (!program) return false;
-  if (!loadBuiltinProgram(program, type)) {
+  if (!buildBuiltin(program, type)) {
     logMessage("GLProgramCache: the built-in program %s is not available", kBuiltins[type].name);
     program->release();
     return false;
@@ -118,22 +139,7 @@ bool GLProgramCache::buildAndStore(int type) {
 }
 
 bool GLProgramCache::loadBuiltinProgram(GLProgram* program, int type) {
-  if (!program || type < 0 || type >= kBuiltinTypeCount) return false;
-  const BuiltinProgram& builtin = kBuiltins[type];
-  bool compiled;
-  if (builtin.lit) {
-    std::string header = lightHeader();
-    compiled =
-        program->initFromSources((header + builtin.vertex).c_str(), (header + builtin.fragment).c_str());
-  } else {
-    compiled = program->initFromSources(builtin.vertex, builtin.fragment);
-  }
-  if (!compiled) return false;
-  // The stencil program's sources also spell the position "aVertex".
-  if (type == kPositionUColor) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
-  if (!program->link()) return false;
-  program->updateBuiltinUniformLocations();
-  return true;
+  return buildBuiltin(program, type);
 }
 
 }  // namespace mirelo

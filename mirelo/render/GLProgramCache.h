@@ -51,9 +51,9 @@ class GLProgramCache : public Ref {
 
   // The program stored under the name; a built-in one not asked for before is built now. Null for an
   // unknown name and for a built-in program that does not compile or link (logged once).
-  GLProgram* getProgram(const std::string& name);
-  // Builds every built-in program now and stores it under its name. A program that does not compile or link
-  // is logged and left out, so that asking for it gives null rather than a program that draws nothing.
+  GLProgram* getProgram(const std::string& name) const;
+  // Builds every built-in program and stores it under its name. A program that does not compile or link is
+  // logged and left out, so that asking for it gives null rather than a program that draws nothing.
   void loadBuiltinPrograms();
   // Compiles and links one built-in program kind into the program; false when it fails (or the kind is
   // unknown).
@@ -62,11 +62,12 @@ class GLProgramCache : public Ref {
  private:
   GLProgramCache() = default;
   // Builds one built-in kind and stores it; false (logged) when it cannot be built.
-  bool buildAndStore(int type);
+  bool buildAndStore(int type) const;
 
-  std::unordered_map<std::string, GLProgram*> programs_;
+  // Filled as programs are asked for: building on demand does not change what the cache hands out.
+  mutable std::unordered_map<std::string, GLProgram*> programs_;
   // Built-in kinds tried already, so that a program that fails is not compiled again on every request.
-  bool tried_[kBuiltinTypeCount] = {};
+  mutable bool tried_[kBuiltinTypeCount] = {};
 };
 
 }  // namespace mirelo
