@@ -49,6 +49,7 @@
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/platform/ios/MREAGLView.h"
 #include "mirelo/platform/ios/MRES2Renderer.h"
+#include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/LayerColor.h"
@@ -122,6 +123,21 @@ class WindowApp : public mirelo::Application {
 
 WindowApp* gApp = nullptr;
 
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The driver's share of the engine's frame: its draw calls, timed through the engine's GL table.
+double gDrawCallsMs = 0;
+decltype(mirelo::GLFunctions::drawElements) gRealDrawElements = nullptr;
+void GL_APIENTRY timedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  const double start = threadMs();
+  gRealDrawElements(mode, count, type, indices);
+  gDrawCallsMs += threadMs() - start;
+}
+
 WindowApp* launch(int sprites, bool colourLayer, bool rgb565) {
   gApp = new WindowApp();
   gApp->sprites = sprites;
@@ -146,13 +162,46 @@ int runEngine(int sprites, long frames) {
   if (!app) return 1;
   if (!surface() || !surface()->drawsIntoWindow())
     std::fprintf(stderr, "bench_window_frames: the engine presents through a copy\n");
+  // Where the main thread's time goes within a frame, from the director's own events: moving the sprites;
+  // the scene, from the platform's event poll to the end of the scene's render (scheduler, clear, visit,
+  // vertices and upload; the draw calls apart, as the driver's); what the director renders after the scene;
+  // presenting.
+  gRealDrawElements = mirelo::gl().drawElements;
+  mirelo::gl().drawElements = timedDrawElements;
+  double mark = 0, moving = 0, visiting = 0, rendering = 0, presenting = 0;
+  bool measuring = false;
+  mirelo::EventDispatcher* events = mirelo::Director::getInstance()->getEventDispatcher();
+  auto* afterVisit = events->addCustomListener("director_after_visit", [&](mirelo::EventCustom*) {
+    const double now = threadMs();
+    if (measuring) visiting += now - mark;
+    mark = now;
+  });
+  auto* afterDraw = events->addCustomListener("director_after_draw", [&](mirelo::EventCustom*) {
+    const double now = threadMs();
+    if (measuring) rendering += now - mark;
+    mark = now;
+  });
   FrameMeter meter;
   for (long frame = 1; frame <= kWarmupFrames + frames; ++frame) {
-    if (frame == kWarmupFrames + 1) meter.start();
+    if (frame == kWarmupFrames + 1) {
+      meter.start();
+      measuring = true;
+      gDrawCallsMs = 0;
+    }
+    double start = threadMs();
     app->move(frame);
+    mark = threadMs();
+    if (measuring) moving += mark - start;
     ioskit::Application::refreshOnce();
+    if (measuring) presenting += threadMs() - mark;
   }
   meter.report(frames);
+  events->removeListener(afterVisit);
+  events->removeListener(afterDraw);
+  mirelo::gl().drawElements = gRealDrawElements;
+  const double n = static_cast<double>(frames);
+  std::printf("SPLIT move_ms=%.4f scene_ms=%.4f draw_ms=%.4f after_scene_ms=%.4f present_ms=%.4f\n",
+              moving / n, (visiting - gDrawCallsMs) / n, gDrawCallsMs / n, rendering / n, presenting / n);
   return 0;
 }
 
@@ -305,11 +354,13 @@ Child run(const std::vector<std::string>& args, const std::vector<std::string>& 
   return child;
 }
 
-std::map<std::string, double> resultOf(const std::string& out) {
+// The key=value pairs of the child's line that starts with the tag ("RESULT" or "SPLIT").
+std::map<std::string, double> resultOf(const std::string& out, const std::string& tag = "RESULT") {
   std::map<std::string, double> values;
-  const size_t at = out.find("RESULT ");
+  const size_t at = out.find(tag + " ");
   if (at == std::string::npos) return values;
-  std::istringstream line(out.substr(at + 7, out.find('\n', at) - at - 7));
+  const size_t from = at + tag.size() + 1;
+  std::istringstream line(out.substr(from, out.find('\n', at) - from));
   std::string pair;
   while (line >> pair) {
     const size_t eq = pair.find('=');
@@ -396,6 +447,7 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
       const char* name;
       int sprites;
       Range wall[2], thread[2], process[2], rss[2], xServer[2], wallRatio, cpuRatio;
+      std::map<std::string, Range> split[2];
     };
     std::vector<Case> cases = {{"empty scene", 0, {}, {}, {}, {}, {}, {}, {}},
                                {"1,000 sprites", 1000, {}, {}, {}, {}, {}, {}, {}},
@@ -431,6 +483,8 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
           c.thread[side].values.push_back(r["thread_cpu_ms"]);
           c.process[side].values.push_back(r["process_cpu_ms"]);
           c.rss[side].values.push_back(r["peak_rss_kb"] / 1024.0);
+          for (const auto& [part, ms] : resultOf(child.out, "SPLIT"))
+            c.split[side][part].values.push_back(ms);
           if (xBefore >= 0 && xAfter >= 0)
             c.xServer[side].values.push_back((xAfter - xBefore) /
                                              static_cast<double>(kWarmupFrames + kMeasuredFrames));
@@ -448,6 +502,15 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
       std::printf("%-14s | %-22s %-22s %-20s | %-22s %-22s %-20s\n", c.name, c.wall[0].text(3).c_str(),
                   c.wall[1].text(3).c_str(), c.wallRatio.text().c_str(), c.thread[0].text(3).c_str(),
                   c.thread[1].text(3).c_str(), c.cpuRatio.text().c_str());
+    std::printf("\nmain-thread CPU per part of a frame, ms (median)\n");
+    for (const Case& c : cases) {
+      for (int side = 0; side < 2; ++side) {
+        std::printf("%-14s %-7s", c.name, side == 0 ? "engine" : "plain");
+        for (const auto& [part, range] : c.split[side])
+          std::printf("  %s %.3f", part.c_str(), range.median());
+        std::printf("\n");
+      }
+    }
     std::printf("\n%-14s | %-22s %-22s | %-22s %-22s | %-22s %-22s\n", "scene", "engine process CPU ms",
                 "plain process CPU ms", "engine X server CPU ms", "plain X server CPU ms",
                 "engine peak RSS MB", "plain peak RSS MB");

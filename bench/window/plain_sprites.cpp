@@ -65,6 +65,12 @@ bool listed(const char* names, const char* name) {
   return false;
 }
 
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 int fail(const char* what) {
   std::fprintf(stderr, "window_plain: %s: %s\n", what, SDL_GetError());
   return 1;
@@ -155,12 +161,22 @@ int main(int argc, char** argv) {
   glClearColor(0, 0, 0, 1);
 
   FrameMeter meter;
+  // The main thread's time per part of a frame: events and the clear, the vertices, the draw call, the swap.
+  double clearing = 0, filling = 0, drawing = 0, swapping = 0;
   bool quit = false;
   for (long frame = 0; frame < kWarmupFrames + frames && !quit; ++frame) {
     if (frame == kWarmupFrames) meter.start();
+    const bool measuring = frame >= kWarmupFrames;
+    double mark = threadMs();
+    auto lap = [&](double& total) {
+      const double now = threadMs();
+      if (measuring) total += now - mark;
+      mark = now;
+    };
     SDL_Event event;
     while (SDL_PollEvent(&event)) quit |= event.type == SDL_QUIT;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    lap(clearing);
     if (sprites > 0) {
       glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
       auto* v = static_cast<Vertex*>(mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES));
@@ -181,9 +197,12 @@ int main(int argc, char** argv) {
         v[3] = {x + h, y - h, 0, 255, 255, 255, 255, u1, v1};
       }
       unmapBuffer(GL_ARRAY_BUFFER);
+      lap(filling);
       glDrawElements(GL_TRIANGLES, sprites * 6, GL_UNSIGNED_SHORT, nullptr);
+      lap(drawing);
     }
     SDL_GL_SwapWindow(window);
+    lap(swapping);
     if (frame == 0 && std::getenv("IOSKIT_LOG_FIRST_FRAME")) {
       // As the engine's platform layer reports it, so that the driver measures both start-ups alike.
       timespec now{};
@@ -193,6 +212,9 @@ int main(int argc, char** argv) {
     }
   }
   meter.report(frames);
+  const double n = frames > 0 ? static_cast<double>(frames) : 1;
+  std::printf("SPLIT clear_ms=%.4f fill_ms=%.4f draw_ms=%.4f swap_ms=%.4f\n", clearing / n, filling / n,
+              drawing / n, swapping / n);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   SDL_Quit();
