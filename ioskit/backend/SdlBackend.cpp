@@ -37,8 +37,6 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::start() {
-  // No binding is forced: with an ES 2.0 profile SDL takes GLX on X11 when it offers the profile (EGL
-  // there sends every frame over the X socket) and EGL where it is native or GLX cannot.
   // Touches and the mouse are told apart here; SDL must not turn the one into the other.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -46,6 +44,8 @@ bool SdlBackend::start() {
     log("sdl: cannot start video: %s", SDL_GetError());
     return false;
   }
+  // No binding is forced: with an ES 2.0 profile SDL takes GLX on X11 when it offers the profile (EGL
+  // there sends every frame over the X socket) and EGL where it is native or GLX cannot.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -58,8 +58,20 @@ bool SdlBackend::start() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   const Screen& screen = Screen::main();
-  window_ = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             screen.pixelWidth(), screen.pixelHeight(), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  auto open = [&] {
+    return SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            screen.pixelWidth(), screen.pixelHeight(), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  };
+  window_ = open();
+  if (!window_) {
+    // A display without such a framebuffer still shows the engine's frames, through a copy.
+    log("sdl: no window with an RGBA8, depth 24, stencil 8 framebuffer (%s); trying a plain one",
+        SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    window_ = open();
+  }
   if (!window_) {
     log("sdl: cannot open a %dx%d window: %s", screen.pixelWidth(), screen.pixelHeight(), SDL_GetError());
     SDL_Quit();
