@@ -66,6 +66,18 @@ using namespace windowbench;
 // ---------------------------------------------------------------------------------------------------------
 // The engine's side: an application launched as the game is (the platform makes AppController by name).
 
+// With BENCH_STARTUP_MARKS set, a line on the monotonic clock at each step of the start-up, so that a
+// slow start can be taken apart: process start to main, the platform's window and context, the engine's
+// director and view, the scene, the first frame.
+void mark(const char* what) {
+  static const bool on = std::getenv("BENCH_STARTUP_MARKS") != nullptr;
+  if (!on) return;
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  std::fprintf(stderr, "mark %s at %.3f ms\n", what,
+               static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6);
+}
+
 class WindowApp : public mirelo::Application {
  public:
   int sprites = 0;
@@ -75,6 +87,7 @@ class WindowApp : public mirelo::Application {
 
   bool applicationDidFinishLaunching() override {
     using namespace mirelo;
+    mark("launching");
     Director* director = Director::getInstance();
     GLView* view = director->getGLView();
     const Size frame = view->getFrameSize();
@@ -103,11 +116,13 @@ class WindowApp : public mirelo::Application {
       move(0);
     }
     director->runWithScene(scene);
+    mark("scene made");
     return true;
   }
   void applicationDidEnterBackground() override { mirelo::Director::getInstance()->stopAnimation(); }
   void applicationWillEnterForeground() override { mirelo::Director::getInstance()->startAnimation(); }
   void chooseGLContextAttributes() override {
+    mark("window open");
     mirelo::GLView::setGLContextAttributes(rgb565 ? mirelo::GLContextAttributes{5, 6, 5, 0, 24, 8}
                                                   : mirelo::GLContextAttributes{8, 8, 8, 8, 24, 8});
   }
@@ -207,6 +222,7 @@ int runEngine(int sprites, long frames) {
 
 // The application shell as the game starts it: Application::main with IOSKIT_FRAMES refreshes.
 int runShell(int argc, char** argv) {
+  mark("main");
   gApp = new WindowApp();
   gApp->colourLayer = true;
   mirelo::AppController::registerClass();
@@ -532,12 +548,15 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
       runs);
   for (const auto& launched : {program, std::vector<std::string>{plain, "0", "0"}}) {
     Range startup[2], startupRss[2];
+    // The shell's own steps (BENCH_STARTUP_MARKS), in the order they came, cold runs only.
+    std::vector<std::pair<std::string, Range>> steps;
     for (int warm = 0; warm < 2; ++warm) {
       for (int n = warm ? -1 : 0; n < runs; ++n) {
         // Cold: an empty shader cache for every run; warm: one cache, filled by an unmeasured first run.
         const std::string cache = cacheRoot + (warm ? "/warm" : "/cold" + std::to_string(n));
-        const Child child = run(launched, {"IOSKIT_BACKEND=sdl", "IOSKIT_FRAMES=1",
-                                           "IOSKIT_LOG_FIRST_FRAME=1", "MESA_SHADER_CACHE_DIR=" + cache});
+        const Child child =
+            run(launched, {"IOSKIT_BACKEND=sdl", "IOSKIT_FRAMES=1", "IOSKIT_LOG_FIRST_FRAME=1",
+                           "BENCH_STARTUP_MARKS=1", "MESA_SHADER_CACHE_DIR=" + cache});
         const size_t at = child.err.find("first frame presented at ");
         if (at == std::string::npos) {
           std::printf("start-up run failed: %s\n", child.err.c_str());
@@ -547,6 +566,22 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
         if (n < 0) continue;
         const double presented = std::atof(child.err.c_str() + at + std::strlen("first frame presented at "));
         startup[warm].values.push_back(presented - child.startMs);
+        if (!warm) {
+          std::istringstream lines(child.err);
+          std::string line;
+          double previous = child.startMs;
+          size_t step = 0;
+          while (std::getline(lines, line)) {
+            const size_t name = line.find("mark "), stamp = line.find(" at ");
+            const bool first = line.find("first frame presented at ") != std::string::npos;
+            if ((name == std::string::npos || stamp == std::string::npos) && !first) continue;
+            const std::string label = first ? "first frame" : line.substr(name + 5, stamp - name - 5);
+            const double at = std::atof(line.c_str() + (first ? line.find("presented at ") + 13 : stamp + 4));
+            if (steps.size() <= step) steps.emplace_back(label, Range{});
+            steps[step++].second.values.push_back(at - previous);
+            previous = at;
+          }
+        }
         startupRss[warm].values.push_back(static_cast<double>(child.peakRssKb) / 1024.0);
       }
     }
@@ -556,6 +591,11 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
                 startupRss[0].text(1).c_str());
     std::printf("    warm shader cache:  %s ms, peak RSS %s MB\n", startup[1].text(1).c_str(),
                 startupRss[1].text(1).c_str());
+    if (steps.size() > 1) {
+      std::printf("    steps, ms since the one before (empty cache):");
+      for (const auto& [label, range] : steps) std::printf("  %s %s", label.c_str(), range.text(1).c_str());
+      std::printf("\n");
+    }
   }
   std::printf("load now %s\n", loadAverage().c_str());
   return ok ? 0 : 1;
