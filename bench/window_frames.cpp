@@ -30,13 +30,6 @@
 #include <string>
 #include <vector>
 
-#ifdef MIRELO_BENCH_X11
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#endif
-
 #include "bench/window/WindowScene.h"
 #include "ioskit/Application.h"
 #include "ioskit/Bitmap.h"
@@ -56,6 +49,14 @@
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/Sprite.h"
 #include "mirelo/scene/SpriteFrame.h"
+
+// Last: Xlib's macros (None, Status, ...) would otherwise rewrite the engine's own names.
+#ifdef MIRELO_BENCH_X11
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 extern char** environ;
 
