@@ -78,4 +78,41 @@ void MatrixKernels::crossVec3(const Vec3& a, const Vec3& b, Vec3* dst) {
   dst->z = z;
 }
 
+void MatrixKernels::transformPoints(const float* m, float* points, int count, std::size_t stride) {
+  const Float4 c[4] = {load(m), load(m + 4), load(m + 8), load(m + 12)};
+  auto* bytes = reinterpret_cast<unsigned char*>(points);
+  for (int i = 0; i < count; ++i, bytes += stride) {
+    float p[3];
+    std::memcpy(p, bytes, sizeof p);
+    const Float4 r = combineColumns(c, p[0], p[1], p[2], 1.0f);
+    p[0] = r[0];
+    p[1] = r[1];
+    p[2] = r[2];
+    std::memcpy(bytes, p, sizeof p);
+  }
+}
+
+bool MatrixKernels::rectReachesClipVolume(const float* projection, const float* transform, float width,
+                                          float height) {
+  const Float4 p[4] = {load(projection), load(projection + 4), load(projection + 8), load(projection + 12)};
+  // The corners lie in z = 0 with w = 1: only columns 0, 1 and 3 of projection x transform are needed.
+  const Float4 x = combineColumns(p, transform[0], transform[1], transform[2], transform[3]);
+  const Float4 y = combineColumns(p, transform[4], transform[5], transform[6], transform[7]);
+  const Float4 o = combineColumns(p, transform[12], transform[13], transform[14], transform[15]);
+  const Float4 corners[4] = {o, x * splat(width) + o, y * splat(height) + o,
+                             (x * splat(width) + y * splat(height)) + o};
+  // In normalised coordinates the rectangle's box must reach past -1 and below 1 on both axes. With w above
+  // 0, x / w < 1 exactly when x < w, so no corner needs dividing.
+  bool belowRight = false, aboveLeft = false, belowTop = false, aboveBottom = false;
+  for (const Float4& c : corners) {
+    const float w = c[3];
+    if (!(w > 0)) return true;
+    belowRight |= c[0] < w;
+    aboveLeft |= c[0] > -w;
+    belowTop |= c[1] < w;
+    aboveBottom |= c[1] > -w;
+  }
+  return belowRight && aboveLeft && belowTop && aboveBottom;
+}
+
 }  // namespace mirelo

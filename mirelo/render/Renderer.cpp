@@ -3,7 +3,6 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +10,7 @@
 
 #include "ioskit/gl/GLExtensions.h"
 #include "mirelo/foundation/Log.h"
-#include "mirelo/foundation/Vec2.h"
+#include "mirelo/foundation/MatrixKernels.h"
 #include "mirelo/render/BatchCommand.h"
 #include "mirelo/render/CustomCommand.h"
 #include "mirelo/render/GLFunctions.h"
@@ -69,12 +68,9 @@ void setVertexPointers() {
 }
 
 void transformVertices(TexturedVertex* vertices, int count, const Mat4& modelView) {
-  for (int i = 0; i < count; ++i) {
-    Vec3& p = vertices[i].vertices;
-    Vec3 out;
-    modelView.transformVector(p.x, p.y, p.z, 1.0f, &out);
-    p = out;
-  }
+  static_assert(offsetof(TexturedVertex, vertices) == 0 && sizeof(Vec3) == 3 * sizeof(float),
+                "a vertex starts with its three position floats");
+  MatrixKernels::transformPoints(modelView.m, &vertices->vertices.x, count, sizeof(TexturedVertex));
 }
 
 }  // namespace
@@ -524,23 +520,8 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
   // force (inside a scene's pass, the camera's view and projection), in clip space. A moved or scaled
   // scene, whose transform the model-view holds twice and the camera's view takes back once, is thus
   // tested in its place, in either projection.
-  const Mat4 clipFromNode = renderHooks().projectionMatrix() * transform;
-  float minX = INFINITY;
-  float maxX = -INFINITY;
-  float minY = INFINITY;
-  float maxY = -INFINITY;
-  for (const Vec2& corner :
-       {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height), Vec2(size.width, size.height)}) {
-    Vec4 p;
-    clipFromNode.transformVector(Vec4(corner.x, corner.y, 0, 1), &p);
-    // A corner at or behind the eye has no place on the screen: the GL's own clipping decides.
-    if (!(p.w > 0)) return true;
-    minX = std::min(minX, p.x / p.w);
-    maxX = std::max(maxX, p.x / p.w);
-    minY = std::min(minY, p.y / p.w);
-    maxY = std::max(maxY, p.y / p.w);
-  }
-  return minX < 1 && maxX > -1 && minY < 1 && maxY > -1;
+  return MatrixKernels::rectReachesClipVolume(renderHooks().projectionMatrix().m, transform.m, size.width,
+                                              size.height);
 }
 
 }  // namespace mirelo

@@ -424,6 +424,11 @@ void Director::pushMatrix(MatrixStackType type) {
   if (stack && !stack->empty()) stack->push_back(stack->back());
 }
 
+void Director::pushMatrix(MatrixStackType type, const Mat4& top) {
+  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
+  if (stack && !stack->empty()) stack->push_back(top);
+}
+
 void Director::popMatrix(MatrixStackType type) {
   auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
   // The bottom matrix stays: an unbalanced pop must not leave a stack that getMatrix reads past.

@@ -106,6 +106,8 @@ class Director : public Ref {
   void setProjection(Projection projection);
   void setGLDefaultValues();
   void pushMatrix(MatrixStackType type);
+  // Pushes the stack with top as its new top: a push and a load in one step (every node's visit does it).
+  void pushMatrix(MatrixStackType type, const Mat4& top);
   void popMatrix(MatrixStackType type);
   void loadIdentityMatrix(MatrixStackType type);
   void loadMatrix(MatrixStackType type, const Mat4& mat);

@@ -70,6 +70,11 @@ std::string Node::getDescription() const {
   return buffer;
 }
 
+Node::Extras& Node::extras() const {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Z order, tag, name, user data, program
 
@@ -571,7 +576,7 @@ void scriptNotify(int32_t scriptType, Node* node, NodeScriptAction action) {
 }  // namespace
 
 void Node::onEnter() {
-  if (onEnterCallback_) onEnterCallback_();
+  if (extras_ && extras_->onEnterCallback) extras_->onEnterCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::Enter)) return;
   transitionFinished_ = false;
   // Index walk: a child's onEnter may add siblings.
@@ -582,7 +587,7 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionFinished() {
-  if (onEnterTransitionFinishedCallback_) onEnterTransitionFinishedCallback_();
+  if (extras_ && extras_->onEnterTransitionFinishedCallback) extras_->onEnterTransitionFinishedCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::EnterTransitionDidFinish)) return;
   transitionFinished_ = true;
   for (std::size_t i = 0; i < children_.size(); ++i) children_.at(i)->onEnterTransitionFinished();
@@ -590,14 +595,14 @@ void Node::onEnterTransitionFinished() {
 }
 
 void Node::onExitTransitionStart() {
-  if (onExitTransitionStartCallback_) onExitTransitionStartCallback_();
+  if (extras_ && extras_->onExitTransitionStartCallback) extras_->onExitTransitionStartCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::ExitTransitionDidStart)) return;
   for (std::size_t i = 0; i < children_.size(); ++i) children_.at(i)->onExitTransitionStart();
   scriptNotify(scriptType_, this, NodeScriptAction::ExitTransitionDidStart);
 }
 
 void Node::onExit() {
-  if (onExitCallback_) onExitCallback_();
+  if (extras_ && extras_->onExitCallback) extras_->onExitCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::Exit)) return;
   pause();
   running_ = false;
@@ -805,7 +810,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
   }
 
-  if (useAdditionalTransform_) transform_ = transform_ * additionalTransform_;
+  if (useAdditionalTransform_) transform_ = transform_ * extras_->additionalTransform;
   transformDirty_ = false;
   return transform_;
 }
@@ -820,7 +825,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
   if (additionalTransform == nullptr) {
     useAdditionalTransform_ = false;
   } else {
-    additionalTransform_ = *additionalTransform;
+    extras().additionalTransform = *additionalTransform;
     useAdditionalTransform_ = true;
   }
   markTransformDirty();
@@ -833,11 +838,11 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
-  if (inverseDirty_) {
-    inverse_ = getNodeToParentTransform().getInversed();
+  if (inverseDirty_ || !extras_) {
+    extras().inverse = getNodeToParentTransform().getInversed();
     inverseDirty_ = false;
   }
-  return inverse_;
+  return extras_->inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
@@ -906,7 +911,8 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
   uint32_t flags = parentFlags;
   flags |= transformUpdated_ ? uint32_t{FLAGS_TRANSFORM_DIRTY} : 0u;
   flags |= contentSizeDirty_ ? uint32_t{FLAGS_CONTENT_SIZE_DIRTY} : 0u;
-  if ((flags & FLAGS_DIRTY_MASK) != 0) modelViewTransform_ = transform(parentTransform);
+  if ((flags & FLAGS_DIRTY_MASK) != 0)
+    Mat4::multiply(parentTransform, getNodeToParentTransform(), &modelViewTransform_);
   transformUpdated_ = false;
   contentSizeDirty_ = false;
   return flags;
@@ -931,8 +937,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
   const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-  director_->pushMatrix(MatrixStackType::MODELVIEW);
-  director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  director_->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
   const bool visibleByCamera = isVisibleByVisitingCamera();
 

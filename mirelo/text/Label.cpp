@@ -712,8 +712,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 
   if (!isVisibleByVisitingCamera()) return;
 
-  director_->pushMatrix(MatrixStackType::MODELVIEW);
-  director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  director_->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
   if (systemFontSprite_) {
     drawSystemFontSprite(renderer, flags);
   } else {
