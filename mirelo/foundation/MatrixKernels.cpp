@@ -19,6 +19,17 @@ inline void store(float* p, Float4 v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+// The lane masks that comparing two Float4 gives: all bits set where true.
+typedef int Int4 __attribute__((vector_size(16)));
+
+inline bool any(Int4 mask) {
+  return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+inline bool all(Int4 mask) {
+  return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+}
+
 inline Float4 splat(float s) {
   return Float4{s, s, s, s};
 }
@@ -99,20 +110,23 @@ bool MatrixKernels::rectReachesClipVolume(const float* projection, const float* 
   const Float4 x = combineColumns(p, transform[0], transform[1], transform[2], transform[3]);
   const Float4 y = combineColumns(p, transform[4], transform[5], transform[6], transform[7]);
   const Float4 o = combineColumns(p, transform[12], transform[13], transform[14], transform[15]);
-  const Float4 corners[4] = {o, x * splat(width) + o, y * splat(height) + o,
-                             (x * splat(width) + y * splat(height)) + o};
-  // In normalised coordinates the rectangle's box must reach past -1 and below 1 on both axes. With w above
-  // 0, x / w < 1 exactly when x < w, so no corner needs dividing.
-  bool belowRight = false, aboveLeft = false, belowTop = false, aboveBottom = false;
-  for (const Float4& c : corners) {
-    const float w = c[3];
-    if (!(w > 0)) return true;
-    belowRight |= c[0] < w;
-    aboveLeft |= c[0] > -w;
-    belowTop |= c[1] < w;
-    aboveBottom |= c[1] > -w;
+  // The four corners (0, 0), (width, 0), (0, height) and (width, height), one per lane, coordinate by
+  // coordinate.
+  const Float4 u = {0, width, 0, width};
+  const Float4 v = {0, 0, height, height};
+  const Float4 cx = (splat(x[0]) * u + splat(y[0]) * v) + splat(o[0]);
+  const Float4 cy = (splat(x[1]) * u + splat(y[1]) * v) + splat(o[1]);
+  const Float4 cw = (splat(x[3]) * u + splat(y[3]) * v) + splat(o[3]);
+  const Int4 inFront = cw > splat(0);
+  // In normalised coordinates the box must reach below 1 and above -1 on both axes. With w above 0, x / w < 1
+  // exactly when x < w, so no corner needs dividing.
+  const Int4 reaches[4] = {cx<cw, cx> - cw, cy<cw, cy> - cw};
+  // A corner at or behind the eye (or not a number) leaves the decision to the GL.
+  if (!all(inFront)) return true;
+  for (const Int4& r : reaches) {
+    if (!any(r)) return false;
   }
-  return belowRight && aboveLeft && belowTop && aboveBottom;
+  return true;
 }
 
 }  // namespace mirelo

@@ -130,29 +130,31 @@ void Renderer::setupBuffer() {
   }
 }
 
+// Only the quads' fixed index pattern gets storage here. Every draw gives the vertex buffers (and the
+// triangles' index buffer) exactly the storage it fills, so storage of the full size made now would never be
+// drawn from: the driver would allocate and clear megabytes for nothing.
 void Renderer::setupVBOAndVAO() {
   struct Kind {
     GLuint* vao;
     GLuint* buffers;
-    const void* vertices;
-    const void* indices;
+    const uint16_t* indices;  // the fixed index pattern, or null when every draw uploads its own indices
   };
-  // Vertex buffers get their storage without contents: every frame uploads what it draws, and copying
-  // the empty arrays would only make both copies resident.
-  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr, indices_.get()},
-                         {&quadVAO_, quadbuffersVBO_, nullptr, quadIndices_.get()}};
+  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr},
+                         {&quadVAO_, quadbuffersVBO_, quadIndices_.get()}};
   for (const Kind& kind : kinds) {
     gl().genVertexArraysOES(1, kind.vao);
     GLStateCache::bindVertexArray(*kind.vao);
     gl().genBuffers(2, kind.buffers);
     gl().bindBuffer(GL_ARRAY_BUFFER, kind.buffers[0]);
-    gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, kind.vertices, GL_DYNAMIC_DRAW);
     gl().enableVertexAttribArray(0);
     gl().enableVertexAttribArray(1);
     gl().enableVertexAttribArray(2);
     setVertexPointers();
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kind.buffers[1]);
-    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, kind.indices, GL_STATIC_DRAW);
+    if (kind.indices) {
+      gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, kind.indices,
+                      GL_STATIC_DRAW);
+    }
     GLStateCache::bindVertexArray(0);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -165,14 +167,9 @@ void Renderer::setupVBO() {
   mapBuffers();
 }
 
+// As in setupVBOAndVAO, only the quads' fixed index pattern gets storage now.
 void Renderer::mapBuffers() {
   GLStateCache::bindVertexArray(0);
-  gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
-  gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
-  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, indices_.get(), GL_STATIC_DRAW);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices_.get(),
                   GL_STATIC_DRAW);

@@ -284,7 +284,17 @@ Size Texture2D::getContentSize() const {
   return Size(contentSize_.width / scale, contentSize_.height / scale);
 }
 
+GLProgram* Texture2D::getGLProgram() const {
+  if (!program_ && usesDefaultProgram_) {
+    program_ = GLProgramCache::getInstance()->getProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+    if (program_) program_->retain();
+    usesDefaultProgram_ = false;
+  }
+  return program_;
+}
+
 void Texture2D::setGLProgram(GLProgram* program) {
+  usesDefaultProgram_ = false;
   if (program == program_) return;
   if (program) program->retain();
   if (program_) program_->release();
@@ -406,7 +416,8 @@ bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int levels, PixelFormat 
   maxT_ = 1.0f;
   hasPremultipliedAlpha_ = false;
   hasMipmaps_ = levels > 1;
-  setGLProgram(GLProgramCache::getInstance()->getProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
+  setGLProgram(nullptr);
+  usesDefaultProgram_ = true;
   return true;
 }
 
