@@ -46,14 +46,16 @@ Node::~Node() {
     if (ScriptEngine* engine = ScriptEngineRegistry::installedEngine())
       engine->dropHandler(updateScriptHandler_);
   }
-  safeRelease(userObject_);
+  if (extras_) safeRelease(extras_->userObject);
   safeRelease(glProgramState_);
 
   for (Node* child : children_) child->parent_ = nullptr;
 
   removeAllComponents();
-  delete componentContainer_;
-  componentContainer_ = nullptr;
+  if (extras_) {
+    delete extras_->componentContainer;
+    extras_->componentContainer = nullptr;
+  }
 
   if (actionManager_ != nullptr) actionManager_->removeAllActionsFromTarget(this);
   if (scheduler_ != nullptr) scheduler_->unscheduleAllForTarget(this);
@@ -75,6 +77,16 @@ Node::Extras& Node::extras() const {
   return *extras_;
 }
 
+const std::string& Node::storedName() const {
+  static const std::string kNone;
+  return extras_ ? extras_->name : kNone;
+}
+
+void Node::setUserData(void* userData) {
+  if (!userData && !extras_) return;
+  extras().userData = userData;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Z order, tag, name, user data, program
 
@@ -92,14 +104,17 @@ void Node::setGlobalZOrder(float globalZOrder) {
 }
 
 void Node::setName(const std::string& name) {
-  name_ = name;
   hashOfName_ = std::hash<std::string>()(name);
+  // Most nodes are never named (adding a child passes its empty name on): that needs no room.
+  if (name.empty() && !extras_) return;
+  extras().name = name;
 }
 
 void Node::setUserObject(Ref* userObject) {
   safeRetain(userObject);
-  safeRelease(userObject_);
-  userObject_ = userObject;
+  if (!userObject && !extras_) return;
+  safeRelease(extras().userObject);
+  extras_->userObject = userObject;
 }
 
 void Node::setGLProgramState(GLProgramState* programState) {
@@ -387,7 +402,7 @@ Node* Node::getChildByTag(int32_t tag) const {
 Node* Node::getChildByName(const std::string& name) const {
   const std::size_t hash = std::hash<std::string>()(name);
   for (Node* child : children_) {
-    if (child->hashOfName_ == hash && child->name_ == name) return child;
+    if (child->hashOfName_ == hash && child->storedName() == name) return child;
   }
   return nullptr;
 }
@@ -701,7 +716,8 @@ void Node::resume() {
 }
 
 void Node::update(float delta) {
-  if (componentContainer_ != nullptr && !componentContainer_->isEmpty()) componentContainer_->visit(delta);
+  ComponentContainer* container = extras_ ? extras_->componentContainer : nullptr;
+  if (container != nullptr && !container->isEmpty()) container->visit(delta);
 }
 
 void Node::updateTransform() {
@@ -712,24 +728,25 @@ void Node::updateTransform() {
 // Components
 
 bool Node::addComponent(Component* component) {
-  if (componentContainer_ == nullptr) componentContainer_ = new ComponentContainer(this);
-  return componentContainer_->add(component);
+  ComponentContainer*& container = extras().componentContainer;
+  if (container == nullptr) container = new ComponentContainer(this);
+  return container->add(component);
 }
 
 bool Node::removeComponent(const std::string& name) {
-  return componentContainer_ != nullptr && componentContainer_->remove(name);
+  return extras_ && extras_->componentContainer != nullptr && extras_->componentContainer->remove(name);
 }
 
 bool Node::removeComponent(Component* component) {
-  return componentContainer_ != nullptr && componentContainer_->remove(component);
+  return extras_ && extras_->componentContainer != nullptr && extras_->componentContainer->remove(component);
 }
 
 void Node::removeAllComponents() {
-  if (componentContainer_ != nullptr) componentContainer_->removeAll();
+  if (extras_ && extras_->componentContainer != nullptr) extras_->componentContainer->removeAll();
 }
 
 Component* Node::getComponent(const std::string& name) const {
-  return componentContainer_ != nullptr ? componentContainer_->get(name) : nullptr;
+  return extras_ && extras_->componentContainer != nullptr ? extras_->componentContainer->get(name) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -166,13 +166,13 @@ class Node : public Ref {
   // --- tag, name, user data ---
   virtual int32_t getTag() const { return tag_; }
   virtual void setTag(int32_t tag) { tag_ = tag; }
-  virtual std::string getName() const { return name_; }
+  virtual std::string getName() const { return storedName(); }
   virtual void setName(const std::string& name);
-  virtual void* getUserData() { return userData_; }
-  virtual const void* getUserData() const { return userData_; }
-  virtual void setUserData(void* userData) { userData_ = userData; }
-  virtual Ref* getUserObject() { return userObject_; }
-  virtual const Ref* getUserObject() const { return userObject_; }
+  virtual void* getUserData() { return extras_ ? extras_->userData : nullptr; }
+  virtual const void* getUserData() const { return extras_ ? extras_->userData : nullptr; }
+  virtual void setUserData(void* userData);
+  virtual Ref* getUserObject() { return extras_ ? extras_->userObject : nullptr; }
+  virtual const Ref* getUserObject() const { return extras_ ? extras_->userObject : nullptr; }
   virtual void setUserObject(Ref* userObject);
 
   // --- GL program ---
@@ -339,16 +339,23 @@ class Node : public Ref {
                                 const std::function<bool(Node*)>& callback) const;
 
   // What few nodes use, kept out of the node so that every node stays small: the cached inverse of the
-  // local transform, the additional transform and the life-cycle callbacks. Made on first use.
+  // local transform, the additional transform, the name, the user's data, the components and the
+  // life-cycle callbacks. Made on first use.
   struct Extras {
     Mat4 inverse;
     Mat4 additionalTransform;
+    std::string name;
+    void* userData = nullptr;
+    Ref* userObject = nullptr;                         // retained
+    ComponentContainer* componentContainer = nullptr;  // owned
     std::function<void()> onEnterCallback;
     std::function<void()> onExitCallback;
     std::function<void()> onEnterTransitionFinishedCallback;
     std::function<void()> onExitTransitionStartCallback;
   };
   Extras& extras() const;
+  // The name without a copy (empty when none was given).
+  const std::string& storedName() const;
 
   // The fields that moving a node and visiting it read and write come first and together, so that a frame
   // touches few cache lines of each node (the first holds the reference count as well): the position and
@@ -392,10 +399,7 @@ class Node : public Ref {
   Vec2 anchorPoint_;
   int32_t tag_ = -1;
   int32_t orderOfArrival_ = 0;
-  std::string name_;
   std::size_t hashOfName_ = 0;
-  void* userData_ = nullptr;
-  Ref* userObject_ = nullptr;
   Scheduler* scheduler_ = nullptr;
   ActionManager* actionManager_ = nullptr;
   EventDispatcher* eventDispatcher_ = nullptr;
@@ -409,7 +413,6 @@ class Node : public Ref {
   ColorRGB realColor_ = ColorRGB::WHITE;
   int32_t updateScriptHandler_ = 0;
   int32_t scriptType_ = 0;
-  ComponentContainer* componentContainer_ = nullptr;
   mutable std::unique_ptr<Extras> extras_;
 
   static int32_t globalOrderOfArrival_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "mirelo/foundation/Mat4.h"
@@ -154,6 +155,8 @@ class Sprite : public Node, public TextureProtocol {
 
   // After a transform change: mark this sprite (and its children) for rewriting into the batch.
   void markTransformChanged();
+  // The node-to-batch-node transform (identity until the first batched update), made on first use.
+  Mat4& batchTransform();
   // The self-rendering vertex positions from the offset position and the rect.
   void setSelfRenderedVertices();
 
@@ -177,7 +180,8 @@ class Sprite : public Node, public TextureProtocol {
   Rect rect_;
   Vec2 offsetPosition_;
   Vec2 frameOffset_;
-  Mat4 transformToBatch_;
+  // The node-to-batch-node transform, made when the sprite first joins a batch node: most sprites never do.
+  std::unique_ptr<Mat4> transformToBatch_;
 };
 
 }  // namespace mirelo
