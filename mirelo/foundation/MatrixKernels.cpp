@@ -89,17 +89,19 @@ void MatrixKernels::crossVec3(const Vec3& a, const Vec3& b, Vec3* dst) {
   dst->z = z;
 }
 
-void MatrixKernels::transformPoints(const float* m, float* points, int count, std::size_t stride) {
+void MatrixKernels::transformPoints(const float* m, const float* points, float* dst, int count,
+                                    std::size_t stride) {
   const Float4 c[4] = {load(m), load(m + 4), load(m + 8), load(m + 12)};
-  auto* bytes = reinterpret_cast<unsigned char*>(points);
-  for (int i = 0; i < count; ++i, bytes += stride) {
+  const auto* from = reinterpret_cast<const unsigned char*>(points);
+  auto* to = reinterpret_cast<unsigned char*>(dst);
+  for (int i = 0; i < count; ++i, from += stride, to += stride) {
     float p[3];
-    std::memcpy(p, bytes, sizeof p);
+    std::memcpy(p, from, sizeof p);
     const Float4 r = combineColumns(c, p[0], p[1], p[2], 1.0f);
     p[0] = r[0];
     p[1] = r[1];
     p[2] = r[2];
-    std::memcpy(bytes, p, sizeof p);
+    std::memcpy(to, p, sizeof p);
   }
 }
 

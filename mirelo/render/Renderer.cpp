@@ -67,10 +67,15 @@ void setVertexPointers() {
   gl().vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(TexturedVertex, texCoords)));
 }
 
-void transformVertices(TexturedVertex* vertices, int count, const Mat4& modelView) {
+// Copies count vertices to destination with their positions put through the model-view. The destination
+// is only written, never read: it may be a buffer mapped for writing.
+void copyTransformed(const TexturedVertex* source, TexturedVertex* destination, int count,
+                     const Mat4& modelView) {
   static_assert(offsetof(TexturedVertex, vertices) == 0 && sizeof(Vec3) == 3 * sizeof(float),
                 "a vertex starts with its three position floats");
-  MatrixKernels::transformPoints(modelView.m, &vertices->vertices.x, count, sizeof(TexturedVertex));
+  std::memcpy(destination, source, sizeof(TexturedVertex) * static_cast<size_t>(count));
+  MatrixKernels::transformPoints(modelView.m, &source->vertices.x, &destination->vertices.x, count,
+                                 sizeof(TexturedVertex));
 }
 
 }  // namespace
@@ -177,17 +182,18 @@ void Renderer::mapBuffers() {
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::uploadVertices(const void* data, GLsizeiptr bytes) {
+template <typename Write>
+void Renderer::uploadVertices(GLsizeiptr bytes, TexturedVertex* staging, Write write) {
   if (useMapBuffer_) {
     gl().bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-    void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-    if (mapped) {
-      std::memcpy(mapped, data, static_cast<size_t>(bytes));
+    if (void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
+      write(static_cast<TexturedVertex*>(mapped));
       // A false result means the store was lost while mapped: fall through and upload by copy.
       if (gl().unmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE) return;
     }
   }
-  gl().bufferData(GL_ARRAY_BUFFER, bytes, data, GL_DYNAMIC_DRAW);
+  write(staging);
+  gl().bufferData(GL_ARRAY_BUFFER, bytes, staging, GL_DYNAMIC_DRAW);
 }
 
 void Renderer::addCommand(RenderCommand* command) {
@@ -374,18 +380,24 @@ void Renderer::processRenderCommand(RenderCommand* command) {
 }
 
 void Renderer::fillQuads(const QuadCommand* command) {
-  const int count = static_cast<int>(command->getQuadCount());
-  TexturedVertex* destination = &quadVerts_[static_cast<size_t>(numberQuads_) * 4];
-  std::copy_n(command->getQuads(), count, reinterpret_cast<TexturedQuad*>(destination));
-  transformVertices(destination, count * 4, command->getModelView());
-  numberQuads_ += count;
+  // The quads are copied, and put through the model-view, when the batch is drawn (writeBatchedQuads):
+  // straight into the buffer the GL reads, rather than into the quad vertices and from there once more.
+  // Until then only other quad commands are processed, so what they point to stays as it is.
+  numberQuads_ += static_cast<int>(command->getQuadCount());
+}
+
+void Renderer::writeBatchedQuads(TexturedVertex* destination) const {
+  for (const QuadCommand* command : batchQuadCommands_) {
+    const int vertices = static_cast<int>(command->getQuadCount()) * 4;
+    copyTransformed(&command->getQuads()->tl, destination, vertices, command->getModelView());
+    destination += vertices;
+  }
 }
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
   const auto& triangles = command->getTriangles();
   TexturedVertex* destination = &verts_[static_cast<size_t>(filledVertex_)];
-  std::copy_n(triangles.verts, triangles.vertCount, destination);
-  transformVertices(destination, triangles.vertCount, command->getModelView());
+  copyTransformed(triangles.verts, destination, triangles.vertCount, command->getModelView());
   for (int i = 0; i < triangles.indexCount; ++i) {
     indices_[static_cast<size_t>(filledIndex_ + i)] =
         static_cast<uint16_t>(filledVertex_ + triangles.indices[i]);
@@ -401,10 +413,11 @@ void Renderer::drawBatchedQuads() {
   if (useVAO_) {
     GLStateCache::bindVertexArray(quadVAO_);
     gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
-    uploadVertices(quadVerts_.get(), bytes);
+    uploadVertices(bytes, quadVerts_.get(), [this](TexturedVertex* to) { writeBatchedQuads(to); });
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   } else {
     gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
+    writeBatchedQuads(quadVerts_.get());
     gl().bufferData(GL_ARRAY_BUFFER, bytes, quadVerts_.get(), GL_DYNAMIC_DRAW);
     GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
     setVertexPointers();
@@ -432,7 +445,9 @@ void Renderer::drawBatchedTriangles() {
   if (useVAO_) {
     GLStateCache::bindVertexArray(buffersVAO_);
     gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    uploadVertices(verts_.get(), bytes);
+    uploadVertices(bytes, verts_.get(), [this, bytes](TexturedVertex* to) {
+      if (to != verts_.get()) std::memcpy(to, verts_.get(), static_cast<size_t>(bytes));
+    });
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   } else {
     gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);

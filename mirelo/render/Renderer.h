@@ -77,14 +77,18 @@ class Renderer {
   void setupVBOAndVAO();
   void setupVBO();
   void mapBuffers();
-  // Puts `bytes` of `data` into the bound array buffer.
-  void uploadVertices(const void* data, GLsizeiptr bytes);
+  // Puts `bytes` of vertices into the bound array buffer; write(destination) writes them, straight into the
+  // buffer where it can be mapped, else into staging, which is then copied.
+  template <typename Write>
+  void uploadVertices(GLsizeiptr bytes, TexturedVertex* staging, Write write);
 
   void visitRenderQueue(RenderQueue& queue);
   void processRenderCommand(RenderCommand* command);
   void set2DDepthState();
 
   void fillQuads(const QuadCommand* command);
+  // Writes the batched quad commands' quads, through their model-views, one after another.
+  void writeBatchedQuads(TexturedVertex* destination) const;
   void fillVerticesAndIndices(const TrianglesCommand* command);
   void drawBatchedQuads();
   void drawBatchedTriangles();

@@ -536,8 +536,8 @@ TEST(MatrixKernels, RectReachesClipVolumeAsItsProjectedCornersDo) {
   }
 }
 
-// Points spread through a larger record (as positions in vertices) are transformed in place, exactly as a
-// single vector is, and the bytes between them are left alone.
+// Points spread through a larger record (as positions in vertices) are transformed, into other records or
+// in place, exactly as a single vector is, and the bytes between them are left alone.
 TEST(MatrixKernels, TransformPointsInPlaceLeavesTheRestOfEachRecord) {
   struct Record {
     float position[3];
@@ -555,11 +555,17 @@ TEST(MatrixKernels, TransformPointsInPlaceLeavesTheRestOfEachRecord) {
   for (int i = 0; i < 3; ++i)
     m.transformVector(records[i].position[0], records[i].position[1], records[i].position[2], 1,
                       &expected[i]);
-  MatrixKernels::transformPoints(m.m, records[0].position, 3, sizeof(Record));
+  // Into other records, then in place.
+  Record copies[3];
+  for (Record& r : copies) std::memset(&r, 0xCD, sizeof r);
+  MatrixKernels::transformPoints(m.m, records[0].position, copies[0].position, 3, sizeof(Record));
+  MatrixKernels::transformPoints(m.m, records[0].position, records[0].position, 3, sizeof(Record));
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(std::memcmp(records[i].position, &expected[i], sizeof expected[i]), 0);
+    EXPECT_EQ(std::memcmp(copies[i].position, &expected[i], sizeof expected[i]), 0);
     for (unsigned char byte : records[i].tail) EXPECT_EQ(byte, 0xAB);
+    for (unsigned char byte : copies[i].tail) EXPECT_EQ(byte, 0xCD);
   }
 }
 
