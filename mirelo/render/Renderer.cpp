@@ -83,8 +83,7 @@ void copyTransformed(const TexturedVertex* source, TexturedVertex* destination, 
 Renderer::Renderer()
     : verts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))),
       indices_(static_cast<uint16_t*>(std::calloc(INDEX_VBO_SIZE, sizeof(uint16_t)))),
-      quadVerts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))),
-      quadIndices_(static_cast<uint16_t*>(std::calloc(INDEX_VBO_SIZE, sizeof(uint16_t)))) {
+      quadVerts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))) {
   groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
   commandGroupStack_.push(0);
   renderGroups_.emplace_back();
@@ -110,8 +109,10 @@ void Renderer::initGLView() {
   // Made once: a second view keeps the buffers of the first rather than making (and losing track of) a
   // second set.
   if (glViewAssigned_) return;
+  // The quads' index pattern is needed only until the GL has its copy.
+  std::vector<uint16_t> quadIndices(INDEX_VBO_SIZE);
   for (int q = 0; q < MAX_QUADS; ++q) {
-    uint16_t* index = &quadIndices_[q * 6];
+    uint16_t* index = &quadIndices[static_cast<size_t>(q) * 6];
     const auto base = static_cast<uint16_t>(q * 4);
     index[0] = base;
     index[1] = base + 1;
@@ -120,32 +121,31 @@ void Renderer::initGLView() {
     index[4] = base + 2;
     index[5] = base + 1;
   }
-  setupBuffer();
+  setupBuffer(quadIndices.data());
   glViewAssigned_ = true;
 }
 
-void Renderer::setupBuffer() {
+void Renderer::setupBuffer(const uint16_t* quadIndices) {
   useVAO_ = renderHooks().supportsShareableVAO();
   // Mapping is its own extension: a driver may offer vertex-array objects without it, or the reverse.
   useMapBuffer_ = ioskit::gl::GLExtensions::current().mapBuffer;
   if (useVAO_) {
-    setupVBOAndVAO();
+    setupVBOAndVAO(quadIndices);
   } else {
-    setupVBO();
+    setupVBO(quadIndices);
   }
 }
 
 // Only the quads' fixed index pattern gets storage here. Every draw gives the vertex buffers (and the
 // triangles' index buffer) exactly the storage it fills, so storage of the full size made now would never be
 // drawn from: the driver would allocate and clear megabytes for nothing.
-void Renderer::setupVBOAndVAO() {
+void Renderer::setupVBOAndVAO(const uint16_t* quadIndices) {
   struct Kind {
     GLuint* vao;
     GLuint* buffers;
     const uint16_t* indices;  // the fixed index pattern, or null when every draw uploads its own indices
   };
-  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr},
-                         {&quadVAO_, quadbuffersVBO_, quadIndices_.get()}};
+  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr}, {&quadVAO_, quadbuffersVBO_, quadIndices}};
   for (const Kind& kind : kinds) {
     gl().genVertexArraysOES(1, kind.vao);
     GLStateCache::bindVertexArray(*kind.vao);
@@ -166,18 +166,17 @@ void Renderer::setupVBOAndVAO() {
   }
 }
 
-void Renderer::setupVBO() {
+void Renderer::setupVBO(const uint16_t* quadIndices) {
   gl().genBuffers(2, buffersVBO_);
   gl().genBuffers(2, quadbuffersVBO_);
-  mapBuffers();
+  mapBuffers(quadIndices);
 }
 
 // As in setupVBOAndVAO, only the quads' fixed index pattern gets storage now.
-void Renderer::mapBuffers() {
+void Renderer::mapBuffers(const uint16_t* quadIndices) {
   GLStateCache::bindVertexArray(0);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
-  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices_.get(),
-                  GL_STATIC_DRAW);
+  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices, GL_STATIC_DRAW);
   gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -526,14 +525,14 @@ void Renderer::setDepthTest(bool enable) {
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-  if (!renderHooks().cullingApplies()) return true;
+  const Mat4* projection = renderHooks().cullingProjection();
+  if (!projection) return true;
 
   // The node is judged where it is drawn: its rectangle through the model-view and the projection in
   // force (inside a scene's pass, the camera's view and projection), in clip space. A moved or scaled
   // scene, whose transform the model-view holds twice and the camera's view takes back once, is thus
   // tested in its place, in either projection.
-  return MatrixKernels::rectReachesClipVolume(renderHooks().projectionMatrix().m, transform.m, size.width,
-                                              size.height);
+  return MatrixKernels::rectReachesClipVolume(projection->m, transform.m, size.width, size.height);
 }
 
 }  // namespace mirelo

@@ -157,9 +157,11 @@ bool Director::init() {
     renderer->addDrawnVertices(vertices);
   };
   hooks.renderer = []() -> Renderer* { return Director::getInstance()->getRenderer(); };
-  hooks.cullingApplies = [] {
-    const Scene* scene = Director::getInstance()->getRunningScene();
-    return !scene || scene->getDefaultCamera() == Node::getVisitingCamera();
+  hooks.cullingProjection = []() -> const Mat4* {
+    const Director* director = Director::getInstance();
+    const Scene* scene = director->getRunningScene();
+    if (scene && scene->getDefaultCamera() != Node::getVisitingCamera()) return nullptr;
+    return &director->getMatrix(MatrixStackType::PROJECTION);
   };
   hooks.visitingCameraDepth = [](const Mat4& transform, float* depth) {
     const Camera* camera = Node::getVisitingCamera();

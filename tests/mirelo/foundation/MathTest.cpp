@@ -549,18 +549,23 @@ TEST(MatrixKernels, TransformPointsInPlaceLeavesTheRestOfEachRecord) {
   m.m[13] = -7;
   m.m[14] = 0.5f;
   m.m[0] *= 2;
-  Record records[3] = {{{1, 2, 3}, {}}, {{-4, 0.25f, 0}, {}}, {{1e6f, -1e-6f, 7}, {}}};
+  // Five: a group of four and one left over.
+  Record records[5] = {{{1, 2, 3}, {}},
+                       {{-4, 0.25f, 0}, {}},
+                       {{1e6f, -1e-6f, 7}, {}},
+                       {{0.1f, 0.2f, 0.3f}, {}},
+                       {{-3e-3f, 5e4f, -2}, {}}};
   for (Record& r : records) std::memset(r.tail, 0xAB, sizeof r.tail);
-  Vec3 expected[3];
-  for (int i = 0; i < 3; ++i)
+  Vec3 expected[5];
+  for (int i = 0; i < 5; ++i)
     m.transformVector(records[i].position[0], records[i].position[1], records[i].position[2], 1,
                       &expected[i]);
   // Into other records, then in place.
-  Record copies[3];
+  Record copies[5];
   for (Record& r : copies) std::memset(&r, 0xCD, sizeof r);
-  MatrixKernels::transformPoints(m.m, records[0].position, copies[0].position, 3, sizeof(Record));
-  MatrixKernels::transformPoints(m.m, records[0].position, records[0].position, 3, sizeof(Record));
-  for (int i = 0; i < 3; ++i) {
+  MatrixKernels::transformPoints(m.m, records[0].position, copies[0].position, 5, sizeof(Record));
+  MatrixKernels::transformPoints(m.m, records[0].position, records[0].position, 5, sizeof(Record));
+  for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(std::memcmp(records[i].position, &expected[i], sizeof expected[i]), 0);
     EXPECT_EQ(std::memcmp(copies[i].position, &expected[i], sizeof expected[i]), 0);
