@@ -390,8 +390,8 @@ class Node : public Ref {
   Node* parent_ = nullptr;
   Director* director_ = nullptr;
   GLProgramState* glProgramState_ = nullptr;
+  Mat4 modelViewTransform_;  // read by every visit, so before the local transform, which only a move writes
   mutable Mat4 transform_;
-  Mat4 modelViewTransform_;
 
   float rotationX_ = 0;
   float rotationY_ = 0;
