@@ -10,7 +10,9 @@
 #include "ioskit/GLContext.h"
 #include "ioskit/Log.h"
 #include "ioskit/Screen.h"
+#include "ioskit/Window.h"
 #include "ioskit/backend/FramePresenter.h"
+#include "ioskit/backend/Overlay.h"
 
 namespace ioskit {
 namespace {
@@ -91,7 +93,16 @@ bool SdlBackend::makeCurrent(void* context) {
 void SdlBackend::showFrame(GLContext& context) {
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
-  if (context.presenter()) context.presenter()->drawFront(0, width, height);
+  if (FramePresenter* presenter = context.presenter()) {
+    presenter->drawFront(0, width, height);
+    // What views show above the GL view (a banner, a sheet) goes over the frame.
+    Application* app = Application::shared();
+    const Size points = Screen::main().bounds().size;
+    if (app && app->keyWindow() && points.width > 0 && points.height > 0) {
+      presenter->drawImages(0, width, height,
+                            Overlay::collect(app->keyWindow(), width / points.width, height / points.height));
+    }
+  }
   SDL_GL_SwapWindow(window_);
 }
 

@@ -11,7 +11,9 @@ namespace ioskit {
 // The user's persistent settings: a dictionary kept in memory and written to a property-list file by
 // synchronize. The file is replaced atomically, so a crash during a write leaves the previous settings
 // intact. Keys that were never set fall back to the registered defaults; the standard instance
-// registers "AppleLanguages" (the preferred languages).
+// registers "AppleLanguages" (the preferred languages) and the application's own defaults, the dictionary
+// in the main bundle's "Settings.plist" (identifiers and links the application ships with, which the user's
+// settings may override).
 class UserDefaults {
  public:
   // The settings of this user: UserDefaults.plist in the preferences folder. Loaded on first use.
@@ -28,6 +30,8 @@ class UserDefaults {
 
   // The stored value, else the registered default, else nothing.
   std::optional<PlistValue> objectForKey(const std::string& key) const;
+  // The value as a string; "" when there is none or it is not a string.
+  std::string stringForKey(const std::string& key) const;
   void setObject(const std::string& key, PlistValue value);
   void removeObjectForKey(const std::string& key);
 
@@ -38,6 +42,7 @@ class UserDefaults {
   bool synchronize();
 
   static constexpr const char* kFileName = "UserDefaults.plist";
+  static constexpr const char* kBundledDefaultsFileName = "Settings.plist";
 
  private:
   std::string path_;
