@@ -198,14 +198,19 @@ void Sprite::setOpacityModifyRGB(bool modify) {
   updateColor();
 }
 
-void Sprite::updateColor() {
-  ColorRGBA color(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_);
-  if (opacityModifyRGB_) {
-    const float f = static_cast<float>(displayedOpacity_) / 255.0f;
+ColorRGBA Sprite::quadColor(const ColorRGB& displayed, uint8_t opacity, bool opacityModifiesRGB) {
+  ColorRGBA color(displayed.r, displayed.g, displayed.b, opacity);
+  if (opacityModifiesRGB) {
+    const float f = static_cast<float>(opacity) / 255.0f;
     color.r = static_cast<uint8_t>(f * static_cast<float>(color.r));
     color.g = static_cast<uint8_t>(f * static_cast<float>(color.g));
     color.b = static_cast<uint8_t>(f * static_cast<float>(color.b));
   }
+  return color;
+}
+
+void Sprite::updateColor() {
+  const ColorRGBA color = quadColor(displayedColor_, displayedOpacity_, opacityModifyRGB_);
   quad_.bl.colors = color;
   quad_.br.colors = color;
   quad_.tl.colors = color;

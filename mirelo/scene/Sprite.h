@@ -117,6 +117,10 @@ class Sprite : public Node, public TextureProtocol {
   virtual bool initFromFile(const std::string& fileName);
   virtual bool initFromFileRect(const std::string& fileName, const Rect& rect);
 
+  // The colour of a quad's vertices: the displayed colour and opacity, the colour premultiplied by the
+  // opacity when opacity modifies it (labels colour their letters the same way).
+  static ColorRGBA quadColor(const ColorRGB& color, uint8_t opacity, bool opacityModifiesRGB);
+
   virtual void setTextureCoords(const Rect& rectInPoints);
   virtual void updateBlendFunc();
   virtual void setReorderDirtyRecursively();
