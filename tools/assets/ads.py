@@ -54,8 +54,8 @@ def interstitial():
     for (x, y, s, seed) in ((150, 330, 150, 3), (860, 340, 130, 5), (330, 430, 90, 9), (720, 450, 80, 11)):
         nugget = gold(s, int(s * 0.78), seed)
         img.alpha_composite(nugget, (x, y))
-    # Opaque and flat: a palette keeps the file small.
-    flat = img.convert("RGB").quantize(colors=96, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    # Flat colours: a palette keeps the file small (with an alpha entry, as every image of the bundle has).
+    flat = img.quantize(colors=96, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
     save_png(flat, "house-interstitial.png", show=False)
     GALLERY.append(("house-interstitial.png", flat.convert("RGBA")))
 
