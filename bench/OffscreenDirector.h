@@ -56,7 +56,7 @@ class OffscreenDirector {
       view->autorelease();
       return view;
     }
-    void end() override {}
+    void end() override { release(); }
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override {}
     void setKeyboardVisible(bool) override {}

@@ -19,6 +19,7 @@
 #include "ioskit/Window.h"
 #include "ioskit/backend/Backend.h"
 #include "ioskit/backend/Overlay.h"
+#include "ioskit/foundation/NotificationCenter.h"
 #include "ioskit/foundation/URL.h"
 
 namespace ioskit {
@@ -59,6 +60,7 @@ bool Application::launch(const std::string& delegateClassName) {
   if (!gApplication) return false;
   gApplication->state_ = State::Active;
   gApplication->delegate_->didBecomeActive(*gApplication);
+  if (gApplication) gApplication->post(kDidBecomeActiveNotification);
   // Views are laid out once launching is over, as the platform's first pass does; the GL view allocates
   // its surface and draws its first frame here.
   if (gApplication) gApplication->layoutIfNeeded();
@@ -70,6 +72,7 @@ void Application::shutdown() {
   if (!app) return;
   app->cancelAllTouches();
   app->delegate_->willTerminate(*app);
+  app->post(kWillTerminateNotification);
   // The delegate owns the window and views; they are gone before the application is.
   app->delegate_.reset();
   RunLoop::main().reset();
@@ -172,9 +175,11 @@ bool Application::enterBackground() {
   if (state_ == State::Active) {
     state_ = State::Inactive;
     delegate_->willResignActive(*this);
+    post(kWillResignActiveNotification);
   }
   state_ = State::Background;
   delegate_->didEnterBackground(*this);
+  post(kDidEnterBackgroundNotification);
   return true;
 }
 
@@ -182,9 +187,15 @@ bool Application::enterForeground() {
   if (state_ != State::Background) return false;
   state_ = State::Inactive;
   delegate_->willEnterForeground(*this);
+  post(kWillEnterForegroundNotification);
   state_ = State::Active;
   delegate_->didBecomeActive(*this);
+  post(kDidBecomeActiveNotification);
   return true;
+}
+
+void Application::post(const char* name) {
+  NotificationCenter::defaultCenter().post(name, this);
 }
 
 void Application::receiveMemoryWarning() {

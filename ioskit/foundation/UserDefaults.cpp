@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "ioskit/Application.h"
 #include "ioskit/Log.h"
 #include "ioskit/foundation/Bundle.h"
 #include "ioskit/foundation/FileManager.h"
 #include "ioskit/foundation/Locale.h"
+#include "ioskit/foundation/NotificationCenter.h"
 #include "ioskit/foundation/PropertyListSerialization.h"
 #include "ioskit/foundation/StandardDirectories.h"
 
@@ -38,12 +40,21 @@ UserDefaults& UserDefaults::standardUserDefaults() {
         log("%s of the bundle is not a dictionary; its defaults are left out", kBundledDefaultsFileName);
       }
     }
+    // What was set is written when the application may be stopped without further notice.
+    for (const char* name :
+         {Application::kDidEnterBackgroundNotification, Application::kWillTerminateNotification}) {
+      NotificationCenter::defaultCenter().addObserver(instance.get(), name, nullptr, [](const Notification&) {
+        if (auto& standard = standardInstance()) standard->synchronize();
+      });
+    }
   }
   return *instance;
 }
 
 void UserDefaults::resetStandardUserDefaults() {
-  standardInstance().reset();
+  auto& instance = standardInstance();
+  if (instance) NotificationCenter::defaultCenter().removeObserver(instance.get());
+  instance.reset();
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {

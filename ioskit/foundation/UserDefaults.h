@@ -13,7 +13,8 @@ namespace ioskit {
 // intact. Keys that were never set fall back to the registered defaults; the standard instance
 // registers "AppleLanguages" (the preferred languages) and the application's own defaults, the dictionary
 // in the main bundle's "Settings.plist" (identifiers and links the application ships with, which the user's
-// settings may override).
+// settings may override), and synchronises by itself when the application enters the background or
+// terminates.
 class UserDefaults {
  public:
   // The settings of this user: UserDefaults.plist in the preferences folder. Loaded on first use.

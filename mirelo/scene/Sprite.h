@@ -74,6 +74,10 @@ class Sprite : public Node, public TextureProtocol {
   bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
   bool init() override;
   void updateColor() override;
+  // The colour of a quad's vertices: the displayed colour and opacity, with the colour scaled by the
+  // opacity when the texture's alpha is premultiplied. Nodes that draw quads of their own share it.
+  static ColorRGBA vertexColor(const ColorRGB& displayedColor, uint8_t displayedOpacity,
+                               bool opacityModifyRGB);
 
   // --- batch ---
   virtual SpriteBatchNode* getBatchNode() const { return batchNode_; }
@@ -116,10 +120,6 @@ class Sprite : public Node, public TextureProtocol {
   virtual bool initFromFrameName(const std::string& name);
   virtual bool initFromFile(const std::string& fileName);
   virtual bool initFromFileRect(const std::string& fileName, const Rect& rect);
-
-  // The colour of a quad's vertices: the displayed colour and opacity, the colour premultiplied by the
-  // opacity when opacity modifies it (labels colour their letters the same way).
-  static ColorRGBA quadColor(const ColorRGB& color, uint8_t opacity, bool opacityModifiesRGB);
 
   virtual void setTextureCoords(const Rect& rectInPoints);
   virtual void updateBlendFunc();

@@ -801,7 +801,7 @@ void Label::drawSystemFontSprite(Renderer* renderer, uint32_t parentFlags) {
 
 void Label::updateColor() {
   if (!textureAtlas_) return;
-  const ColorRGBA color = Sprite::quadColor(displayedColor_, displayedOpacity_, opacityModifyRGB_);
+  const ColorRGBA color = Sprite::vertexColor(displayedColor_, displayedOpacity_, opacityModifyRGB_);
   for (SpriteBatchNode* page : pageBatchNodes_) {
     TextureAtlas* atlas = page->getTextureAtlas();
     if (!atlas || atlas->getTotalQuads() == 0) continue;
