@@ -37,7 +37,7 @@ class LeaderboardStore {
 
   static constexpr const char* kFileName = "Leaderboards.plist";
   // Where an unreadable file is moved before a new one is written: the path with this suffix.
-  static constexpr const char* kUnreadableSuffix = ".unreadable";
+  static constexpr const char* kUnreadableSuffix = ".corrupt";
   static constexpr size_t kMaxEntries = 100;
 
  private:

@@ -32,6 +32,7 @@
 #include "mirelo/scene/ActionManager.h"
 #include "mirelo/scene/AnimationCache.h"
 #include "mirelo/scene/Camera.h"
+#include "mirelo/scene/DrawPrimitives.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
 #include "mirelo/scene/SpriteFrameCache.h"
@@ -646,6 +647,7 @@ void Director::reset() {
 
 void Director::purgeDirector() {
   reset();
+  DrawPrimitives::release();
   if (openGLView_) {
     // The view's end gives up the reference this director held on it.
     GLView* view = openGLView_;

@@ -43,7 +43,7 @@ TEST_F(LeaderboardTest, UnreadableFileIsKeptAsideNotOverwritten) {
   LeaderboardStore store(path());
   EXPECT_TRUE(store.bestScores("money").empty());
   ASSERT_TRUE(store.add("money", {{"ann", 5, 1}}));
-  EXPECT_EQ(home_.read("scores/Leaderboards.plist.unreadable"), garbage);
+  EXPECT_EQ(home_.read("scores/Leaderboards.plist.corrupt"), garbage);
   EXPECT_EQ(store.bestScores("money"), (std::vector<Entry>{{"ann", 5, 1}}));
 }
 
