@@ -24,6 +24,7 @@
 #include "mirelo/scene/ActionManager.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
+#include "mirelo/text/FontFreeType.h"
 
 namespace mirelo {
 
@@ -508,6 +509,8 @@ void Director::reset() {
   for (Scene* scene : scenesStack_) scene->release();
   scenesStack_.clear();
   stopAnimation();
+  // Fonts still held by live labels keep the library open until the last of them is gone.
+  FontFreeType::shutdownLibrary();
   GLStateCache::invalidate();
   destroyTextureCache();
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mirelo/foundation/Ref.h"
+
+namespace mirelo {
+
+class FontAtlas;
+
+// Which characters a font prepares when its atlas is made.
+enum class GlyphSet : int32_t {
+  // None in advance: glyphs are added as texts need them.
+  DYNAMIC = 0,
+  NEHE = 1,
+  ASCII = 2,
+  CUSTOM = 3,
+};
+
+// Turns characters into glyph images for a font atlas. Three kinds exist: TrueType fonts render glyphs on
+// demand, bitmap fonts and char maps hand over a complete atlas when it is made.
+class Font : public Ref {
+ public:
+  // The fixed glyph sets, as UTF-8.
+  static const std::string& neheGlyphs();
+  static const std::string& asciiGlyphs();
+
+  ~Font() override;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // A new atlas for this font (one reference, the caller's), or null.
+  virtual FontAtlas* createFontAtlas() = 0;
+  // One horizontal kerning per character of the UTF-16 text, in pixels: the kerning of a pair is stored
+  // at its second character. Empty for an empty text (and when the font cannot tell).
+  virtual std::vector<int32_t> getKerningsForText(const std::u16string& text) const = 0;
+  // The characters of the glyph set: the custom string when one is held, else the fixed set's, else null.
+  virtual const char* getGlyphSet() const;
+  // The distance between the baselines of two lines, pixels (0 when the font does not know).
+  virtual int getMaxHeight() const { return 0; }
+
+  // NEHE and ASCII forget any custom string; the other sets keep a copy of the one given (if any).
+  void setGlyphSet(GlyphSet glyphSet, const char* customGlyphs);
+  GlyphSet getGlyphSetKind() const { return glyphSet_; }
+
+ protected:
+  Font() = default;
+
+  GlyphSet glyphSet_ = GlyphSet::ASCII;
+  // Owned copy, or empty when none is held.
+  std::string customGlyphs_;
+  bool hasCustomGlyphs_ = false;
+};
+
+}  // namespace mirelo

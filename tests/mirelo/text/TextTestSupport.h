@@ -1,0 +1,77 @@
+#pragma once
+
+// What the text tests share: a real ES 2.0 context with a director drawing into the test's framebuffer at
+// one pixel per point, the game's bundled fonts, and a way to draw one node and read the picture back.
+
+#include <string>
+
+#include "ioskit/Bitmap.h"
+#include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/render/GLProgramCache.h"
+#include "mirelo/render/GLProgramState.h"
+#include "mirelo/render/Renderer.h"
+#include "mirelo/scene/Director.h"
+#include "mirelo/scene/Scene.h"
+#include "tests/support/GLFixture.h"
+#include "tests/support/SurfacelessGLView.h"
+
+namespace mirelo::test {
+
+// The game's fonts, by the names the game asks for.
+inline const char* const kGameFont = "fonts/AvenirNextCondensed-Medium.ttf";
+// The bundled font with a kerning table.
+inline const char* const kKerningFont = "fonts/Gloucester-mt-extra-condensed.ttf";
+inline const char* const kMarkerFont = "Marker Felt.ttf";
+
+// The director's content scale factor is fixed at 1 in the engine; tests reach other values through this.
+struct DirectorScale : Director {
+  static void set(float scale) { Director::getInstance()->*(&DirectorScale::contentScaleFactor_) = scale; }
+};
+
+class TextGLTest : public GLFixture {
+ protected:
+  void SetUp() override {
+    GLFixture::SetUp();
+    Director::destroyInstance();
+    ProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    pool_ = new AutoreleasePool("text test");
+    useTarget(160, 64);
+  }
+  void TearDown() override {
+    delete pool_;
+    Director::destroyInstance();
+    GLFixture::TearDown();
+  }
+
+  // A target of this size with a director whose design resolution matches it.
+  void useTarget(int width, int height) {
+    resizeTarget(width, height);
+    Director* director = Director::getInstance();
+    director->setGLView(
+        SurfacelessGLView::createStretched(static_cast<float>(width), static_cast<float>(height)));
+    director->setProjection(Director::Projection::_2D);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
+  }
+
+  // Clears to opaque black, draws the node as the only child of a scene, and reads the picture back.
+  ioskit::Bitmap render(Node* node) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Scene* scene = Scene::create();
+    scene->addChild(node);
+    scene->onEnter();
+    scene->render(Director::getInstance()->getRenderer());
+    scene->onExit();
+    scene->removeChild(node, false);
+    // Blending also writes a by-product into the target's alpha; the picture is its colour.
+    ioskit::Bitmap picture = readPixels();
+    for (int i = 0; i < picture.width() * picture.height(); ++i) picture.data()[i * 4 + 3] = 255;
+    return picture;
+  }
+
+  AutoreleasePool* pool_ = nullptr;
+};
+
+}  // namespace mirelo::test
