@@ -93,6 +93,17 @@ GLProgram* GLProgramCache::getProgram(const std::string& name) const {
   return it == programs_.end() ? nullptr : it->second;
 }
 
+void GLProgramCache::addProgram(GLProgram* program, const std::string& name) {
+  if (program == nullptr) return;
+  program->retain();
+  auto [it, inserted] = programs_.emplace(name, program);
+  if (!inserted) {
+    GLProgram* old = it->second;
+    it->second = program;
+    old->release();
+  }
+}
+
 void GLProgramCache::loadBuiltinPrograms() {
   for (int type = 0; type < kBuiltinTypeCount; ++type) {
     auto* program = new (std::nothrow) GLProgram();

@@ -49,6 +49,9 @@ class GLProgramCache : public Ref {
   ~GLProgramCache() override;
 
   GLProgram* getProgram(const std::string& name) const;
+  // Keeps a program made elsewhere in the engine under a name, so that it is built once per process: the
+  // cache retains it and lets go of any program stored under that name before. A null program is ignored.
+  void addProgram(GLProgram* program, const std::string& name);
   // Builds every built-in program and stores it under its name. A program that does not compile or link is
   // logged and left out, so that asking for it gives null rather than a program that draws nothing.
   void loadBuiltinPrograms();

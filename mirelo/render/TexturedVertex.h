@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mirelo/foundation/ColorRGBA.h"
+#include "mirelo/foundation/Vec2.h"
 #include "mirelo/foundation/Vec3.h"
 
 namespace mirelo {
@@ -19,6 +20,15 @@ struct TexturedVertex {
   TexCoord texCoords;
 };
 static_assert(sizeof(TexturedVertex) == 24, "vertex layout is uploaded as is");
+
+// One vertex of the draw node: a 2D position, colour (normalised bytes) and texture coordinates, 20 bytes
+// with the colour at offset 8 and the texture coordinates at offset 12.
+struct TexturedVertex2D {
+  Vec2 vertices;
+  ColorRGBA colors;
+  TexCoord texCoords;
+};
+static_assert(sizeof(TexturedVertex2D) == 20, "vertex layout is uploaded as is");
 
 // Four vertices: top-left, bottom-left, top-right, bottom-right.
 struct TexturedQuad {

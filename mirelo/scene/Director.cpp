@@ -22,6 +22,7 @@
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/ActionManager.h"
+#include "mirelo/scene/DrawPrimitives.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
 #include "mirelo/text/FontFreeType.h"
@@ -517,6 +518,7 @@ void Director::reset() {
 
 void Director::purgeDirector() {
   reset();
+  DrawPrimitives::release();
   if (openGLView_) {
     GLView* view = openGLView_;
     openGLView_ = nullptr;

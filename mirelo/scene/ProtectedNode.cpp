@@ -112,7 +112,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
   director_->pushMatrix(MatrixStackType::MODELVIEW);
   director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  visitChildrenAndDraw(renderer, flags);
+  director_->popMatrix(MatrixStackType::MODELVIEW);
+}
 
+void ProtectedNode::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
   sortAllChildren();
   sortAllProtectedChildren();
 
@@ -134,8 +138,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
   for (; j < protectedChildren_.size(); ++j)
     protectedChildren_.at(j)->visit(renderer, modelViewTransform_, flags);
   for (; i < children_.size(); ++i) children_.at(i)->visit(renderer, modelViewTransform_, flags);
-
-  director_->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void ProtectedNode::onEnter() {

@@ -39,6 +39,11 @@ class ProtectedNode : public Node {
   ProtectedNode() = default;
   ~ProtectedNode() override;
 
+  // Sorts both child lists, then visits in drawing order with this node's model-view: ordinary children
+  // below Z 0, protected children below Z 0, the node's own draw, the remaining protected children, the
+  // remaining ordinary children. The caller has processed the flags and loaded the model-view.
+  void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
+
   Vector<Node*> protectedChildren_;
   bool reorderProtectedChildDirty_ = false;
 };
