@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The calls through which the game's portable code reaches the platform's services: the leaderboard,
+// sharing, the store page and advertisements.
+namespace pelvarin::NativeBridge {
+
+void openUrl(const std::string& url);
+void showBanner(const std::string& adUnitId, int position);
+void loadInterstitial(const std::string& adUnitId);
+void showInterstitial();
+void shareFacebook(const std::string& text, const std::string& link);
+void loginGameCenter();
+void showLeaderboard();
+void submitScore(int score);
+
+// The interstitial's ad unit, a setting rather than a literal in the game's code.
+std::string interstitialAdUnitId();
+
+}  // namespace pelvarin::NativeBridge
