@@ -1,17 +1,26 @@
 #include "mirelo/foundation/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+
+#include "mirelo/foundation/Console.h"
 
 namespace mirelo {
 
 namespace {
 constexpr int kMaxLogLength = 16 * 1024;
 LogForwarder gForwarder = nullptr;
+// Lines may be logged from any thread.
+std::atomic<Console*> gConsole{nullptr};
 }  // namespace
 
 void setLogForwarder(LogForwarder forwarder) {
   gForwarder = forwarder;
+}
+
+void setLogConsole(Console* console) {
+  gConsole.store(console);
 }
 
 void logMessageV(const char* format, va_list args) {
@@ -22,6 +31,7 @@ void logMessageV(const char* format, va_list args) {
   std::fputs(buf, stdout);
   std::fflush(stdout);
   if (gForwarder) gForwarder(buf);
+  if (Console* console = gConsole.load()) console->log(buf);
 }
 
 void logMessage(const char* format, ...) {

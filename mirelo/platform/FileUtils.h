@@ -23,6 +23,8 @@ class FileUtils {
   virtual ~FileUtils();
 
   virtual void clearPathCache();
+  // Names resolved so far and the full paths they resolved to.
+  const std::unordered_map<std::string, std::string>& getPathCache() const { return pathCache_; }
 
   // Whole-file reads of a resolved name. Text stops at the first NUL byte. Anything that is not a
   // whole regular file (missing, a directory, a read that stops early) gives "" or an empty buffer.

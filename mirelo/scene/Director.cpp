@@ -5,6 +5,7 @@
 #include "ioskit/Clock.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Configuration.h"
+#include "mirelo/foundation/Console.h"
 #include "mirelo/foundation/EventCustom.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/Log.h"
@@ -94,8 +95,9 @@ bool Director::init() {
   openGLView_ = nullptr;
   contentScaleFactor_ = 1.0f;
 
-  // Hook: the debug console is created here once it exists in the engine.
-  console_ = nullptr;
+  // The console's construction creates the file utilities (it keeps their writable path).
+  console_ = new Console();
+  setLogConsole(console_);
 
   scheduler_ = new Scheduler();
   actionManager_ = new ActionManager();
@@ -216,6 +218,10 @@ Director::~Director() {
 
   delete renderer_;
   renderer_ = nullptr;
+  // Log lines stop reaching the console before it goes.
+  setLogConsole(nullptr);
+  console_->release();
+  console_ = nullptr;
 
   eventDispatcher_->setNodeGraph(nullptr);
   eventDispatcher_->release();
