@@ -88,8 +88,13 @@ GameLayer* PlayScreenSuite::play(const std::string& levelText, int level) {
 GameLayer* PlayScreenSuite::playLevel(int level) {
   Singleton::getInstance().level = level;
   mirelo::FileUtils::getInstance()->clearPathCache();
-  if (!game_->show([] { return GameLayer::createScene(); })) return nullptr;
-  return game_->find<GameLayer>();
+  // These tests read the game's state, not its pixels: frames run the whole main loop but draw nothing.
+  const bool shown = game_->show([] {
+    mirelo::Scene* scene = GameLayer::createScene();
+    if (scene) scene->setVisible(false);
+    return scene;
+  });
+  return shown ? game_->find<GameLayer>() : nullptr;
 }
 
 mirelo::Vec2 PlayScreenSuite::screenPoint(int x, int y) {
