@@ -8,6 +8,7 @@
 #include "ioskit/Clock.h"
 #include "ioskit/Environment.h"
 #include "ioskit/GLContext.h"
+#include "ioskit/Keyboard.h"
 #include "ioskit/Log.h"
 #include "ioskit/Screen.h"
 #include "ioskit/backend/FramePresenter.h"
@@ -61,6 +62,8 @@ bool SdlBackend::start() {
     SDL_Quit();
     return false;
   }
+  // Typed text is wanted only while the on-screen keyboard is up (pollEvents follows it).
+  SDL_StopTextInput();
   nextRefresh_ = std::chrono::steady_clock::now();
   return true;
 }
@@ -99,6 +102,9 @@ void SdlBackend::pollEvents(Application& app) {
   int windowWidth = 1, windowHeight = 1;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   Size points = Screen::main().bounds().size;
+  // The window's keys stand for the on-screen keyboard: text input runs while it is up.
+  const bool typing = Keyboard::shared().isVisible();
+  if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) typing ? SDL_StartTextInput() : SDL_StopTextInput();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e, app, input_, windowWidth, windowHeight, points);
 }
@@ -146,6 +152,21 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& app, InputState& i
       if (e.button.button == SDL_BUTTON_LEFT && input.mouseDown) {
         input.mouseDown = false;
         app.dispatchTouches(TouchPhase::Ended, {{kMouseFinger, toPoints(e.button.x, e.button.y)}});
+      }
+      break;
+    case SDL_TEXTINPUT:
+      Keyboard::shared().insertText(e.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      // An input method's composition so far; the committed text arrives as text input.
+      Keyboard::shared().setMarkedText(e.edit.text);
+      break;
+    case SDL_KEYDOWN:
+      // Keys that make no text of their own: delete, and return, which the keyboard types as a new line.
+      if (e.key.keysym.sym == SDLK_BACKSPACE) {
+        Keyboard::shared().deleteBackward();
+      } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+        Keyboard::shared().insertText("\n");
       }
       break;
     case SDL_FINGERDOWN:

@@ -12,7 +12,9 @@ namespace ioskit {
 
 // A real window through SDL2 with OpenGL ES 2.0 contexts on EGL. The left mouse button is one touch and
 // each finger of a touch screen another; losing focus (or being minimised) cancels the live touches and
-// sends the application to the background, getting it back brings it to the foreground. Refreshes are
+// sends the application to the background, getting it back brings it to the foreground. While the
+// on-screen keyboard is up, the window's keys type: text (and input-method compositions), delete and
+// return. Refreshes are
 // paced at 60 Hz by the loop itself, since the swap is not guaranteed to wait for the display.
 class SdlBackend : public Backend {
  public:

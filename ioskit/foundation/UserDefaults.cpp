@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "ioskit/Application.h"
 #include "ioskit/Log.h"
 #include "ioskit/foundation/FileManager.h"
 #include "ioskit/foundation/Locale.h"
+#include "ioskit/foundation/NotificationCenter.h"
 #include "ioskit/foundation/PropertyListSerialization.h"
 #include "ioskit/foundation/StandardDirectories.h"
 
@@ -28,12 +30,21 @@ UserDefaults& UserDefaults::standardUserDefaults() {
     PlistValue defaults;
     defaults.set("AppleLanguages", PlistValue::array(std::move(languages)));
     instance->registerDefaults(defaults);
+    // What was set is written when the application may be stopped without further notice.
+    for (const char* name :
+         {Application::kDidEnterBackgroundNotification, Application::kWillTerminateNotification}) {
+      NotificationCenter::defaultCenter().addObserver(instance.get(), name, nullptr, [](const Notification&) {
+        if (auto& standard = standardInstance()) standard->synchronize();
+      });
+    }
   }
   return *instance;
 }
 
 void UserDefaults::resetStandardUserDefaults() {
-  standardInstance().reset();
+  auto& instance = standardInstance();
+  if (instance) NotificationCenter::defaultCenter().removeObserver(instance.get());
+  instance.reset();
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {

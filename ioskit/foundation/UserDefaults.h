@@ -11,7 +11,8 @@ namespace ioskit {
 // The user's persistent settings: a dictionary kept in memory and written to a property-list file by
 // synchronize. The file is replaced atomically, so a crash during a write leaves the previous settings
 // intact. Keys that were never set fall back to the registered defaults; the standard instance
-// registers "AppleLanguages" (the preferred languages).
+// registers "AppleLanguages" (the preferred languages) and synchronises by itself when the application
+// enters the background or terminates.
 class UserDefaults {
  public:
   // The settings of this user: UserDefaults.plist in the preferences folder. Loaded on first use.

@@ -36,7 +36,7 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Fills the quad indices and creates the GL buffers; from then on render draws.
+  // Fills the quad indices and creates the GL buffers, once; from then on render draws.
   void initGLView();
 
   // Queues the command in the render queue on top of the group stack. The command must stay alive until

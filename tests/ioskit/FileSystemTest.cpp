@@ -154,6 +154,37 @@ TEST(StandardDirectoriesTest, WithoutXdgVariablesFoldersLiveInHome) {
   EXPECT_TRUE(FileManager::isDirectory(dir.file(".cache/pelvarin")));
 }
 
+TEST(StandardDirectoriesTest, FoldersAreNamedAfterTheApplicationInTheBundlesInformation) {
+  TempFolder dir;
+  ScopedEnv data("XDG_DATA_HOME", dir.file("data"));
+  const struct {
+    const char* info;  // Info.plist, or null for none
+    const char* folder;
+  } cases[] = {
+      {"<plist><dict><key>BundleName</key><string>miner</string></dict></plist>", "miner"},
+      {nullptr, "pelvarin"},
+      {"<plist><dict><key>Other</key><string>x</string></dict></plist>", "pelvarin"},
+      {"<plist><array/></plist>", "pelvarin"},
+      {"not a property list", "pelvarin"},
+      // Names that would lead out of the folder, or make no folder at all, are refused.
+      {"<plist><dict><key>BundleName</key><string>../up</string></dict></plist>", "pelvarin"},
+      {"<plist><dict><key>BundleName</key><string>..</string></dict></plist>", "pelvarin"},
+      {"<plist><dict><key>BundleName</key><string></string></dict></plist>", "pelvarin"},
+      {"<plist><dict><key>BundleName</key><integer>3</integer></dict></plist>", "pelvarin"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.info ? c.info : "no information");
+    // A bundle folder of its own for each case: the name is read once per bundle.
+    const std::string bundle = dir.file("bundle" + std::to_string(n++));
+    ASSERT_TRUE(FileManager::createDirectoryAtPath(bundle));
+    if (c.info) dir.write("bundle" + std::to_string(n - 1) + "/Info.plist", c.info);
+    ScopedEnv env("IOSKIT_BUNDLE", bundle);
+    EXPECT_EQ(Bundle::applicationName(), c.folder);
+    EXPECT_EQ(StandardDirectories::documentsDirectory(), dir.file("data/") + c.folder);
+  }
+}
+
 TEST(StandardDirectoriesTest, WithoutHomeTheHomeComesFromThePasswordDatabase) {
   ScopedEnv home("HOME", std::nullopt);
   struct passwd* pw = ::getpwuid(::getuid());

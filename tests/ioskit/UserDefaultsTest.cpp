@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include "ioskit/Application.h"
+#include "ioskit/foundation/NotificationCenter.h"
 #include "ioskit/foundation/PropertyListSerialization.h"
 #include "ioskit/foundation/UserDefaults.h"
 #include "tests/support/ScopedEnv.h"
@@ -79,6 +81,28 @@ TEST(UserDefaultsTest, StandardDefaultsLiveInThePreferencesFolderAndKnowTheLangu
   EXPECT_TRUE(UserDefaults::standardUserDefaults().synchronize());
   UserDefaults::resetStandardUserDefaults();
   EXPECT_EQ(storedInteger(UserDefaults::standardUserDefaults(), "k"), 4);
+  UserDefaults::resetStandardUserDefaults();
+}
+
+TEST(UserDefaultsTest, StandardDefaultsAreWrittenWhenTheApplicationGoesToTheBackgroundOrTerminates) {
+  TempFolder dir;
+  ScopedEnv config("XDG_CONFIG_HOME", dir.path());
+  int64_t value = 1;
+  for (const char* name : {ioskit::Application::kDidEnterBackgroundNotification,
+                           ioskit::Application::kWillTerminateNotification}) {
+    SCOPED_TRACE(name);
+    UserDefaults::resetStandardUserDefaults();
+    UserDefaults::standardUserDefaults().setObject("k", PlistValue::integer(++value));
+    ioskit::NotificationCenter::defaultCenter().post(name);
+    UserDefaults::resetStandardUserDefaults();  // the process ends without another word
+    EXPECT_EQ(storedInteger(UserDefaults::standardUserDefaults(), "k"), value);
+  }
+  // Other life-cycle changes write nothing; a forgotten instance hears nothing.
+  UserDefaults::standardUserDefaults().setObject("k", PlistValue::integer(100));
+  ioskit::NotificationCenter::defaultCenter().post(ioskit::Application::kWillResignActiveNotification);
+  UserDefaults::resetStandardUserDefaults();
+  ioskit::NotificationCenter::defaultCenter().post(ioskit::Application::kWillTerminateNotification);
+  EXPECT_EQ(storedInteger(UserDefaults::standardUserDefaults(), "k"), value);
   UserDefaults::resetStandardUserDefaults();
 }
 
