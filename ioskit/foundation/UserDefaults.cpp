@@ -1,5 +1,8 @@
 #include "ioskit/foundation/UserDefaults.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "ioskit/Application.h"
@@ -52,8 +55,17 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
   std::optional<PlistValue> stored = PropertyListSerialization::readFile(path_);
   if (stored && stored->isDictionary()) {
     values_ = std::move(*stored);
+    return;
+  }
+  // The next synchronize would replace the file; what it holds is kept aside instead (only the latest
+  // unreadable file), for the player or a developer to look at.
+  const std::string aside = path_ + kCorruptSuffix;
+  if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+    log("user defaults %s are unreadable; moved aside to %s, starting from empty settings", path_.c_str(),
+        aside.c_str());
   } else {
-    log("user defaults %s are unreadable; starting from empty settings", path_.c_str());
+    log("user defaults %s are unreadable (and cannot be moved aside: %s); starting from empty settings",
+        path_.c_str(), std::strerror(errno));
   }
 }
 

@@ -21,8 +21,8 @@ class UserDefaults {
   // would; the next standardUserDefaults() loads the file again from the current location.
   static void resetStandardUserDefaults();
 
-  // Settings kept in the given file; a missing file is an empty set of settings, an unreadable one is
-  // logged and treated as empty.
+  // Settings kept in the given file; a missing file is an empty set of settings. An unreadable one is
+  // logged, renamed to path + kCorruptSuffix (replacing an earlier one) and treated as empty.
   explicit UserDefaults(std::string path);
 
   const std::string& path() const { return path_; }
@@ -39,6 +39,7 @@ class UserDefaults {
   bool synchronize();
 
   static constexpr const char* kFileName = "UserDefaults.plist";
+  static constexpr const char* kCorruptSuffix = ".corrupt";
 
  private:
   std::string path_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -79,10 +80,10 @@ void transformVertices(TexturedVertex* vertices, int count, const Mat4& modelVie
 }  // namespace
 
 Renderer::Renderer()
-    : verts_(new TexturedVertex[VBO_SIZE]()),
-      indices_(new uint16_t[INDEX_VBO_SIZE]()),
-      quadVerts_(new TexturedVertex[VBO_SIZE]()),
-      quadIndices_(new uint16_t[INDEX_VBO_SIZE]()) {
+    : verts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))),
+      indices_(static_cast<uint16_t*>(std::calloc(INDEX_VBO_SIZE, sizeof(uint16_t)))),
+      quadVerts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))),
+      quadIndices_(static_cast<uint16_t*>(std::calloc(INDEX_VBO_SIZE, sizeof(uint16_t)))) {
   groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
   commandGroupStack_.push(0);
   renderGroups_.emplace_back();
@@ -140,8 +141,10 @@ void Renderer::setupVBOAndVAO() {
     const void* vertices;
     const void* indices;
   };
-  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, verts_.get(), indices_.get()},
-                         {&quadVAO_, quadbuffersVBO_, quadVerts_.get(), quadIndices_.get()}};
+  // Vertex buffers get their storage without contents: every frame uploads what it draws, and copying
+  // the empty arrays would only make both copies resident.
+  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr, indices_.get()},
+                         {&quadVAO_, quadbuffersVBO_, nullptr, quadIndices_.get()}};
   for (const Kind& kind : kinds) {
     gl().genVertexArraysOES(1, kind.vao);
     GLStateCache::bindVertexArray(*kind.vao);
@@ -169,9 +172,9 @@ void Renderer::setupVBO() {
 void Renderer::mapBuffers() {
   GLStateCache::bindVertexArray(0);
   gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, verts_.get(), GL_DYNAMIC_DRAW);
+  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
   gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
-  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, quadVerts_.get(), GL_DYNAMIC_DRAW);
+  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, indices_.get(), GL_STATIC_DRAW);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);

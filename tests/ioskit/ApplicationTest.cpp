@@ -260,9 +260,9 @@ TEST_F(ApplicationTest, OpensOnlyAbsoluteURLsAndRecordsThem) {
     bool ok;
   } cases[] = {
       {"https://example.org/app?id=1", true},
-      {"itms-apps://itunes.apple.com/app/id1", true},
+      {"store-app://example.org/app/id1", true},
       {"mailto:someone@example.org", true},
-      {"fb+x.y-z:rest", true},
+      {"x+y.z-w:rest", true},
       {"", false},
       {"no scheme", false},
       {":nothing", false},

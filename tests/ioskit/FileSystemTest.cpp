@@ -1,7 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <dirent.h>
 
@@ -77,6 +84,50 @@ TEST(FileManagerTest, WriteAtomicallyReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_FALSE(FileManager::writeAtomically(dir.file("taken"), "x", 1));
   EXPECT_TRUE(FileManager::isDirectory(dir.file("taken")));
   EXPECT_EQ(listFolder(dir.path()).size(), 2u);
+}
+
+// Writes that die part-way leave their temporaries; the next successful write of the same target
+// removes them, and nothing else: not the temporaries of other targets, not names of another shape, not
+// a directory, and not the temporary of a write still going on (it holds a lock on it).
+TEST(FileManagerTest, ASuccessfulWriteRemovesTheTemporariesOfWritesThatDied) {
+  TempFolder dir;
+  const std::string path = dir.write("settings", "old");
+  const std::string large(64 * 1024, 'x');
+  for (int i = 0; i < 3; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Files may not grow past 4 KiB in the child, so it dies in the middle of writing.
+      struct rlimit limit = {4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      FileManager::writeAtomically(path, large.data(), large.size());
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  }
+  ASSERT_EQ(listFolder(dir.path()).size(), 4u);  // the target and three temporaries
+
+  const std::vector<std::string> kept = {"other.Ab12Cd",     "settings.keep",   "settings.Ab12C",
+                                         "settings.Ab12Cd7", "settings.Ab-2Cd", "xsettings.Ab12Cd",
+                                         "settings.Live01"};
+  for (const std::string& name : kept) dir.write(name, "unrelated");
+  FileManager::createDirectoryAtPath(dir.file("settings.Dir123"));
+  const int live = ::open(dir.file("settings.Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  ASSERT_TRUE(FileManager::writeAtomically(path, "new", 3));
+  ::close(live);
+  EXPECT_EQ(dir.read("settings"), "new");
+  std::vector<std::string> expected = kept;
+  expected.push_back("settings");
+  expected.push_back("settings.Dir123");
+  std::vector<std::string> left = listFolder(dir.path());
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST(BundleTest, LooksUpResourcesOnlyInsideTheBundle) {

@@ -106,17 +106,25 @@ TEST(UserDefaultsTest, StandardDefaultsAreWrittenWhenTheApplicationGoesToTheBack
   UserDefaults::resetStandardUserDefaults();
 }
 
-TEST(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReplacedOnTheNextWrite) {
+// An unreadable file is moved aside, with a log line, before the settings start empty: the next write
+// cannot destroy what it held. Only the latest one is kept.
+TEST(UserDefaultsTest, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
   TempFolder dir;
   const std::string broken[] = {"<plist><dict><key>a</key><integer>1", "<plist><array/></plist>",
                                 "bplist00xx"};
   for (const auto& contents : broken) {
+    SCOPED_TRACE(contents);
     std::string path = dir.write("d.plist", contents);
+    ::testing::internal::CaptureStderr();
     UserDefaults defaults(path);
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("moved aside to " + path + ".corrupt"), std::string::npos) << logged;
+    EXPECT_EQ(dir.read("d.plist.corrupt"), contents);
     EXPECT_FALSE(defaults.objectForKey("a"));
     defaults.setObject("a", PlistValue::integer(7));
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_EQ(storedInteger(UserDefaults(path), "a"), 7);
+    EXPECT_EQ(dir.read("d.plist.corrupt"), contents);
   }
 }
 

@@ -102,6 +102,10 @@ void MREAGLView::swapBuffers() {
         gl().discardFramebufferEXT(GL_READ_FRAMEBUFFER_APPLE, 1, attachments);
       }
       glBindRenderbuffer(GL_RENDERBUFFER, renderer_->colorRenderbuffer());
+    } else if (depthFormat_ && renderer_->drawsIntoWindow()) {
+      // The window's framebuffer names its buffers, not attachments.
+      const GLenum attachments[] = {GL_DEPTH_EXT, GL_STENCIL_EXT};
+      gl().discardFramebufferEXT(GL_FRAMEBUFFER, 2, attachments);
     } else if (depthFormat_) {
       const GLenum attachments[] = {GL_DEPTH_ATTACHMENT};
       gl().discardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);

@@ -17,8 +17,10 @@
 #include "mirelo/foundation/Acceleration.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Configuration.h"
+#include "mirelo/foundation/EventCustom.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerAcceleration.h"
+#include "mirelo/foundation/EventListenerCustom.h"
 #include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
 #include "mirelo/foundation/TextInputDispatcher.h"
 #include "mirelo/foundation/Touch.h"
@@ -32,6 +34,8 @@
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/platform/ios/MREAGLView.h"
 #include "mirelo/platform/ios/MRES2Renderer.h"
+#include "mirelo/render/GLProgramCache.h"
+#include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/render/Texture2D.h"
@@ -43,6 +47,7 @@
 #include "mirelo/scene/Sprite.h"
 #include "mirelo/scene/SpriteFrame.h"
 #include "mirelo/scene/SpriteFrameCache.h"
+#include "tests/support/GLFixture.h"
 
 namespace mirelo {
 namespace {
@@ -79,6 +84,10 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     // Its frames hold textures of the director's cache: let them go while the GL is still there.
     SpriteFrameCache::destroyInstance();
+    // Programs are built when first used, in the context of the test that first draws with them: they go
+    // with that context, so that the next test builds its own.
+    ProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
     Device::setAccelerometerEnabled(false);
     MRAccelerometerDispatcher::destroyInstance();
     MRDirectorCaller::destroy();
@@ -451,6 +460,48 @@ TEST_F(ShellTest, TheGamesSheetsLoadWithOneTexturePerSheetAndTheirFramesMakeSpri
   before = renderer->getDrawnVertices();
   ioskit::Headless::step(1);
   EXPECT_EQ(renderer->getDrawnVertices() - before, withoutSprite + 6);
+}
+
+// What the window or the capture shows must be the engine's frame exactly: no flip, offset, filtering or
+// format change on the way. The frame is read from the engine's framebuffer once the director has drawn it,
+// before the present, and compared with the presented frame.
+TEST_F(ShellTest, ThePresentedFrameIsExactlyWhatTheEngineDrew) {
+  // Four distinct texels in a row, drawn large and off-centre, so that a mirrored or shifted frame differs.
+  const uint8_t texels[] = {255, 0, 0, 255, 0,   255, 0,   255, 0,  0,  255, 255, 255, 255, 0,   255,
+                            0,   0, 0, 255, 255, 255, 255, 255, 90, 90, 90,  255, 20,  200, 120, 255};
+  auto* texture = new Texture2D();
+  ASSERT_TRUE(texture->initFromData(texels, sizeof texels, PixelFormat::RGBA8888, 4, 2, Size(4, 2)));
+  Sprite* sprite = Sprite::createFromTexture(texture);
+  texture->release();
+  ASSERT_NE(sprite, nullptr);
+  sprite->setScale(37.0f);
+  sprite->setRotation(20.0f);
+  sprite->setPosition(Vec2(230, 140));
+  Director* director = Director::getInstance();
+  director->getRunningScene()->addChild(sprite);
+
+  ioskit::Bitmap drawn;
+  auto* listener =
+      director->getEventDispatcher()->addCustomListener("director_after_draw", [&](EventCustom*) {
+        ioskit::Bitmap frame(640, 400);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, 640, 400, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        frame.flipVertically();
+        drawn = std::move(frame);
+      });
+  ioskit::Headless::step(1);
+  director->getEventDispatcher()->removeListener(listener);
+  ASSERT_FALSE(drawn.empty());
+
+  // Headless there is no window to draw into: the frame goes through the copy that keeps it for capture.
+  auto* view = static_cast<MREAGLView*>(director->getGLView()->getEAGLView());
+  EXPECT_FALSE(view->renderer()->drawsIntoWindow());
+  ioskit::Bitmap presented;
+  ASSERT_TRUE(ioskit::Headless::captureFrame(presented));
+  EXPECT_TRUE(test::bitmapsNear(presented, drawn, 0, "ShellTest.presented"));
+  // The sprite is there (top-left origin): not the layer's colour at its centre, the layer's in a corner.
+  EXPECT_NE(presented.pixel(230, 400 - 140), drawn.pixel(5, 5));
+  EXPECT_NEAR(presented.pixel(5, 5)[0], 200, 2);
 }
 
 TEST_F(ShellTest, ASpriteWithoutATextureSharesTheCachedTwoByTwoWhiteTexture) {
