@@ -7,6 +7,8 @@
 #include <string>
 
 #include "game/AppDelegate.h"
+#include "game/GameLayer.h"
+#include "game/Singleton.h"
 #include "game/ios/AdsHelper.h"
 #include "game/ios/GameCenterHelper.h"
 #include "game/ios/SharingHelper.h"
@@ -25,6 +27,7 @@
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -118,6 +121,25 @@ TEST_F(AppDelegateTest, NoGameTimePassesInTheBackground) {
   ioskit::Headless::step(1);
   EXPECT_NEAR(elapsed, before + 1.0f / 60, 1e-4);
   director->getScheduler()->unscheduleUpdate(&marker);
+
+  // The play screen's timer stands where it was while the game is in the background.
+  Singleton::getInstance().resetRun();
+  director->replaceScene(GameLayer::createScene());
+  ioskit::Headless::step(90);
+  GameLayer* play = nullptr;
+  for (mirelo::Node* child : director->getRunningScene()->getChildren()) {
+    if (!play) play = dynamic_cast<GameLayer*>(child);
+  }
+  ASSERT_NE(play, nullptr);
+  const int left = play->getTimeLeft();
+  EXPECT_LT(left, 60);
+  ASSERT_TRUE(ioskit::Headless::enterBackground());
+  ioskit::Headless::step(300);
+  ASSERT_TRUE(ioskit::Headless::enterForeground());
+  ioskit::Headless::step(2);
+  EXPECT_EQ(play->getTimeLeft(), left);
+  ioskit::Headless::step(60);
+  EXPECT_EQ(play->getTimeLeft(), left - 1);
 }
 
 }  // namespace
