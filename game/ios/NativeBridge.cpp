@@ -17,4 +17,8 @@ std::string interstitialAdUnitId() {
   return {};
 }
 
+std::string storePageLink() {
+  return {};
+}
+
 }  // namespace pelvarin::NativeBridge

@@ -15,7 +15,8 @@ void loginGameCenter();
 void showLeaderboard();
 void submitScore(int score);
 
-// The interstitial's ad unit, a setting rather than a literal in the game's code.
+// The interstitial's ad unit and the store page's link: settings rather than literals in the game's code.
 std::string interstitialAdUnitId();
+std::string storePageLink();
 
 }  // namespace pelvarin::NativeBridge
