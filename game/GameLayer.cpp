@@ -328,7 +328,10 @@ void GameLayer::grabItem(Item* item) {
     grabTnt(item);
     return;
   }
-  playEffect(valueSound(item->getValue()));
+  // Drawn once: a lucky bag under the clover draws its worth anew at every look, and the sound, the
+  // popup and the money must agree.
+  const float value = item->getValue();
+  playEffect(valueSound(value));
   holding_ = canThrow_ = true;
   claw_->showGrabPose();
 
@@ -350,6 +353,7 @@ void GameLayer::grabItem(Item* item) {
   if (isMouse(kind)) item->stopActionByTag(tags::kWalk);
 
   reeled_ = Retained<Item>(item);
+  reeledValue_ = value;
   pullSoundId_ = playEffect("pull.mp3", true);
 }
 
@@ -392,7 +396,7 @@ void GameLayer::onItemReeledIn(Item* item) {
   reeled_ = {};
   if (item) item->stopActionByTag(tags::kReel);
   claw_->stopActionByTag(tags::kShot);
-  collectItem(item ? item->getKind() : Tnt, item ? static_cast<int>(item->getValue()) : 0);
+  collectItem(item ? item->getKind() : Tnt, item ? static_cast<int>(reeledValue_) : 0);
   miner_->stopPulling();
   stopEffect(pullSoundId_);
   Retained<Item> paid(item);
