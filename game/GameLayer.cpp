@@ -15,6 +15,7 @@
 #include "game/PlayRules.h"
 #include "game/Score.h"
 #include "game/ScreenClass.h"
+#include "game/Screens.h"
 #include "game/Singleton.h"
 #include "game/Tags.h"
 #include "game/ios/NativeBridge.h"
@@ -252,22 +253,21 @@ void GameLayer::finishLevel() {
     state.level += 1;
   }
   state.clearBoosts();
-  leave(EndLayer::createScene(gameOver ? 1 : 0));
+  leave(gameOver);
   if (std::rand() % 4 == 1) NativeBridge::showInterstitial();
 }
 
-void GameLayer::leave(mirelo::Scene* next) {
+void GameLayer::leave(bool gameOver) {
   leaving_ = true;
   // The next scene lands after one more frame's update: nothing of this screen may run in it.
   cleanup();
   reeled_ = {};
   stopEffect(warningSoundId_);
   stopEffect(pullSoundId_);
-  if (next) {
-    mirelo::Director::getInstance()->replaceScene(next);
-  } else {
-    mirelo::logMessage("The screen after level %d could not be built", Singleton::getInstance().level);
-  }
+  // Effects the pause panel paused would otherwise stay paused for good, each holding a source. Stopped
+  // before the next screen is made, so that its own opening sound plays.
+  Sonderhal::SimpleAudioEngine::getInstance()->stopAllEffects();
+  changeScene(EndLayer::createScene(gameOver ? 1 : 0), "level-end screen");
 }
 
 // ---- the claw ----

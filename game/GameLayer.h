@@ -107,8 +107,8 @@ class GameLayer : public mirelo::Layer {
   float reelIn(Item* item, float pullSpeed);
   mirelo::Sprite* makeDynamiteIcon(const mirelo::Vec2& position);
   void showStrengthSign();
-  // Ends the level's life on this screen and hands over to the next one.
-  void leave(mirelo::Scene* next);
+  // Ends the level's life on this screen and hands over to the level-end screen.
+  void leave(bool gameOver);
   static unsigned playEffect(const char* file, bool loop = false);
   static void stopEffect(unsigned& soundId);
 
