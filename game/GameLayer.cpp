@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/Blast.h"
 #include "game/Create.h"
 #include "game/EndLayer.h"
 #include "game/GameFonts.h"
@@ -496,12 +497,82 @@ void GameLayer::stepMoneyCountUp(float) {
   moneyLabel_->setString(dollars(shownMoney_));
 }
 
-// ---- dynamite, TNT and the pause panel ----
+// ---- dynamite and TNT ----
 
-// Dynamite, TNT blasts and the pause panel are built on top of this screen; until they are, a tap on the
-// dynamite, a grabbed crate's blast and the pause button change nothing.
-void GameLayer::throwDynamite() {}
-void GameLayer::explodeTnt(Item*) {}
+// While something other than TNT is on its way up (or the claw is on its way back from a blast), each tap
+// on the dynamite spends a stick at it.
+void GameLayer::throwDynamite() {
+  if (!canThrow_ || dynamiteIcons_.empty() || leaving_) return;
+  miner_->startThrowing();
+  playEffect("explosive.mp3");
+
+  const Size V = visibleSize();
+  mirelo::Sprite* stick = mirelo::Sprite::createFromFrameName("Stick_Selected.png");
+  if (!stick) {
+    // Unseen, it still flies and goes off.
+    mirelo::logMessage("The dynamite frame Stick_Selected.png is missing");
+    stick = mirelo::Sprite::create();
+  }
+  if (stick) {
+    stick->setPosition(stickStart(V));
+    stick->setAnchorPoint({0.0f, 0.0f});
+    stick->setScale(0.4f * V.height / 1080);
+    addChild(stick);
+    stick->runAction(Sequence::create(MoveTo::create(kStickFlight, claw_->getPosition()),
+                                      CallFunc::create([this, stick] { onStickArrived(stick); })));
+  }
+
+  mirelo::Sprite* icon = dynamiteIcons_.back();
+  removeChild(icon, true);
+  dynamiteIcons_.popBack();
+  Singleton::getInstance().dynamiteCount -= 1;
+}
+
+void GameLayer::onStickArrived(mirelo::Sprite* stick) {
+  stick->removeFromParentAndCleanup(true);
+  if (leaving_) return;
+  makeBlast(this, kDynamiteBlast, claw_->getPosition(),
+            [](mirelo::Sprite* blast) { blast->removeFromParentAndCleanup(true); });
+  // A stick that lands after the reel has ended finds a thing already paid for, and a claw that is done:
+  // it only goes off.
+  if (!canThrow_) return;
+  for (Item* item : items_) {
+    if (item->getTag() != tags::kHeldItem) continue;
+    removeChild(item, true);
+    items_.eraseObject(item);
+    break;
+  }
+  bringClawBackEmpty();
+}
+
+void GameLayer::explodeTnt(Item* tnt) {
+  if (!tnt || leaving_) return;
+  tnt->setExploded(true);
+  // Held until its blast has ended: by then a chain or a second blast may have taken it off the field.
+  Retained<Item> crate(tnt);
+  makeBlast(this, kTntBlast, tnt->getPosition(),
+            [this, crate](mirelo::Sprite* blast) { onTntExploded(blast, crate.get()); });
+}
+
+void GameLayer::onTntExploded(mirelo::Sprite* blast, Item* tnt) {
+  blast->removeFromParentAndCleanup(true);
+  if (leaving_ || !items_.contains(tnt)) return;
+  const Vec2 centre = tnt->getPosition();
+  removeItem(tnt);
+  const Size V = visibleSize();
+  // Each thing once, in order; a crate set off now goes off later at its own place.
+  const mirelo::Vector<Item*> around = items_;
+  for (Item* item : around) {
+    if (!items_.contains(item) || !isInBlast(centre, item->getPosition(), V)) continue;
+    if (item->getKind() == Tnt) {
+      if (!item->isExploded()) explodeTnt(item);
+      continue;
+    }
+    removeItem(item);
+  }
+}
+
+// The pause panel is built on top of this screen; until it is, the pause button changes nothing.
 void GameLayer::onPauseClicked() {}
 
 void GameLayer::removeItem(Item* item) {

@@ -62,10 +62,15 @@ class GameLayer : public mirelo::Layer {
   void onPopupArrived(Score* popup);
   void stepMoneyCountUp(float dt);
 
-  // ---- dynamite, TNT and the pause panel ----
+  // ---- dynamite and TNT ----
   void throwDynamite();
+  void onStickArrived(mirelo::Sprite* stick);
   void explodeTnt(Item* tnt);
+  void onTntExploded(mirelo::Sprite* blast, Item* tnt);
+
+  // ---- the pause panel ----
   void onPauseClicked();
+
   // Takes a thing off the field (a blast). When it is the thing being reeled in, the claw lets go and
   // comes back empty, so nothing is paid for it.
   void removeItem(Item* item);
