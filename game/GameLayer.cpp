@@ -11,6 +11,7 @@
 #include "game/Item.h"
 #include "game/ItemKind.h"
 #include "game/LevelFile.h"
+#include "game/MenuLayout.h"
 #include "game/Nipper.h"
 #include "game/OldMan.h"
 #include "game/PlayRules.h"
@@ -18,6 +19,7 @@
 #include "game/ScreenClass.h"
 #include "game/Screens.h"
 #include "game/Singleton.h"
+#include "game/SoundSetting.h"
 #include "game/Tags.h"
 #include "game/ios/NativeBridge.h"
 #include "mirelo/audio/SimpleAudioEngine.h"
@@ -29,6 +31,7 @@
 #include "mirelo/scene/CallFunc.h"
 #include "mirelo/scene/DelayTime.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/LayerColor.h"
 #include "mirelo/scene/MoveTo.h"
 #include "mirelo/scene/ScaleTo.h"
 #include "mirelo/scene/Scene.h"
@@ -572,9 +575,6 @@ void GameLayer::onTntExploded(mirelo::Sprite* blast, Item* tnt) {
   }
 }
 
-// The pause panel is built on top of this screen; until it is, the pause button changes nothing.
-void GameLayer::onPauseClicked() {}
-
 void GameLayer::removeItem(Item* item) {
   if (!item || !items_.contains(item)) return;
   if (item == reeled_.get()) bringClawBackEmpty();
@@ -601,6 +601,96 @@ void GameLayer::onClawBackFromBlast() {
   miner_->stopPulling();
   stopEffect(pullSoundId_);
   clawBusy_ = canThrow_ = clawOut_ = false;
+}
+
+// ---- the pause panel ----
+
+void GameLayer::onPauseClicked() {
+  // Once the level is over the next screen is on its way; a paused director would hold it still.
+  if (leaving_) return;
+  mirelo::Director::getInstance()->pause();
+  Sonderhal::SimpleAudioEngine::getInstance()->pauseAllEffects();
+  if (!showPauseView()) {
+    // Without a panel there would be no way back into the level.
+    mirelo::Director::getInstance()->resume();
+    Sonderhal::SimpleAudioEngine::getInstance()->resumeAllEffects();
+  }
+}
+
+bool GameLayer::showPauseView() {
+  mirelo::Scene* scene = getScene();
+  if (!scene) return false;
+  if (scene->getChildByTag(tags::kPausePanel)) return true;
+
+  const Size V = visibleSize();
+  const float scale = artScale(V);
+  const PauseLayout at = pauseLayout(V);
+  mirelo::LayerColor* panel = mirelo::LayerColor::create(mirelo::ColorRGBA(0, 0, 0, 100));
+  mirelo::ui::Button* close = makeButton("close-button.png", "close-button-selected.png", at.close, scale,
+                                         [this] { onCloseClicked(); });
+  if (!panel || !close) {
+    mirelo::logMessage("The pause panel could not be built");
+    return false;
+  }
+  panel->setTag(tags::kPausePanel);
+  if (auto* board = makeImage("pause-board.png", {0.5f, 0.5f}, at.board, scale)) panel->addChild(board);
+  if (mirelo::ui::Button* sound = makeSoundButton()) {
+    sound->setAnchorPoint({0.0f, 0.0f});
+    sound->setScale(scale);
+    sound->setPosition(at.sound);
+    sound->setClickCallback([this](mirelo::Ref*) { onPauseSoundClicked(); });
+    panel->addChild(sound);
+    soundButton_ = sound;
+  }
+  if (auto* quit = makeButton("quit-button.png", "quit-button-selected.png", at.quit, scale,
+                              [this] { onQuitClicked(); }))
+    panel->addChild(quit);
+  // The greyed button shows whenever the usable one above it is hidden.
+  if (auto* greyed = makeButton("next-level-button-disabled.png", "", at.nextLevel, scale, nullptr)) {
+    greyed->setEnabled(false);
+    panel->addChild(greyed);
+  }
+  if (auto* next = makeButton("next-level-button.png", "next-level-button-selected.png", at.nextLevel, scale,
+                              [this] { onNextLevelClicked(); })) {
+    next->setVisible(Singleton::getInstance().money >= goal_);
+    panel->addChild(next);
+  }
+  panel->addChild(close);
+  paused_ = true;
+  scene->addChild(panel);
+  return true;
+}
+
+void GameLayer::onPauseSoundClicked() {
+  if (leaving_) return;
+  toggleSound(soundButton_);
+}
+
+void GameLayer::onQuitClicked() {
+  if (leaving_) return;
+  mirelo::Director::getInstance()->resume();
+  Singleton& state = Singleton::getInstance();
+  NativeBridge::submitScore(state.money);
+  state.resetRun();
+  leave(true);
+}
+
+void GameLayer::onNextLevelClicked() {
+  Singleton& state = Singleton::getInstance();
+  if (leaving_ || state.money < goal_) return;
+  mirelo::Director::getInstance()->resume();
+  state.level += 1;
+  state.luckyStrength = 0;
+  leave(false);
+}
+
+void GameLayer::onCloseClicked() {
+  if (leaving_) return;
+  mirelo::Director::getInstance()->resume();
+  if (mirelo::Scene* scene = getScene()) scene->removeChildByTag(tags::kPausePanel, true);
+  soundButton_ = nullptr;
+  paused_ = false;
+  Sonderhal::SimpleAudioEngine::getInstance()->resumeAllEffects();
 }
 
 unsigned GameLayer::playEffect(const char* file, bool loop) {

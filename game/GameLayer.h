@@ -70,6 +70,12 @@ class GameLayer : public mirelo::Layer {
 
   // ---- the pause panel ----
   void onPauseClicked();
+  // Opens the panel unless it is open already; false when none is open (it could not be built).
+  bool showPauseView();
+  void onPauseSoundClicked();
+  void onQuitClicked();
+  void onNextLevelClicked();
+  void onCloseClicked();
 
   // Takes a thing off the field (a blast). When it is the thing being reeled in, the claw lets go and
   // comes back empty, so nothing is paid for it.
@@ -104,6 +110,8 @@ class GameLayer : public mirelo::Layer {
   int getShownMoney() const { return shownMoney_; }
   unsigned getPullSoundId() const { return pullSoundId_; }
   unsigned getWarningSoundId() const { return warningSoundId_; }
+  // The pause panel's sound switch while the panel is open, else null.
+  mirelo::ui::Button* getSoundButton() const { return soundButton_; }
 
  private:
   void grabTnt(Item* tnt);
