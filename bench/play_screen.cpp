@@ -17,19 +17,12 @@
 #include "game/ItemKind.h"
 #include "game/Score.h"
 #include "game/Singleton.h"
-#include "ioskit/Application.h"
 #include "ioskit/Headless.h"
-#include "ioskit/Screen.h"
-#include "mirelo/platform/Application.h"
 #include "mirelo/platform/FileUtils.h"
-#include "mirelo/platform/GLView.h"
-#include "mirelo/platform/ios/AppController.h"
 #include "mirelo/render/GLFunctions.h"
-#include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/Director.h"
-#include "mirelo/scene/Scene.h"
-#include "mirelo/scene/SpriteFrameCache.h"
+#include "tests/support/GameDriver.h"
 
 namespace {
 
@@ -42,24 +35,6 @@ constexpr const char* kLevel =
     "vangnho,420,120\ndalon,200,240\ndalon,560,150\ndanho,380,330\ndanho,60,400\n"
     "kimcuong,250,420\nkimcuong2,450,410\ntuimayman,160,90\ntuimayman,600,90\nxuongnho,330,260\n"
     "xuonglon,520,320\ntnt,290,380\nvangnho,640,230\nmouse1,200,350\nmouse2,470,200\n";
-
-class BenchApp : public Application {
- public:
-  bool applicationDidFinishLaunching() override {
-    Director* director = Director::getInstance();
-    GLView* view = director->getGLView();
-    const Size frame = view->getFrameSize();
-    view->setDesignResolutionSize(frame.width, frame.height, DesignFitPolicy::STRETCH);
-    director->setAnimationInterval(1.0 / 60);
-    SpriteFrameCache::getInstance()->loadSheet("PVSpriteSheet.plist");
-    SpriteFrameCache::getInstance()->loadSheet("PVSpriteSheet2.plist");
-    director->runWithScene(pelvarin::GameLayer::createScene());
-    return true;
-  }
-  void applicationDidEnterBackground() override { Director::getInstance()->stopAnimation(); }
-  void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
-  void chooseGLContextAttributes() override { GLView::setGLContextAttributes({8, 8, 8, 8, 24, 8}); }
-};
 
 // Every draw call goes through the engine's GL table: count them there, with the texture bound to unit 0.
 struct DrawLog {
@@ -157,22 +132,15 @@ int main(int argc, char** argv) {
   const std::string levelFile = std::string(folder) + "/level1.txt";
   std::ofstream(levelFile) << kLevel;
 
-  ioskit::Screen::main().setSize({568, 320});
-  ioskit::Screen::main().setScale(2);
   FileUtils::getInstance()->setSearchPaths({folder});
   pelvarin::Singleton::getInstance().resetRun();
-  GLStateCache::invalidate();
-  auto* app = new BenchApp();
-  AppController::registerClass();
-  if (ioskit::Application::launch(AppController::kClassName)) {
-    if (Scene* scene = Director::getInstance()->getRunningScene())
-      for (Node* child : scene->getChildren())
-        if (auto* play = dynamic_cast<pelvarin::GameLayer*>(child)) layer = play;
-  }
+  support::GameDriver game;
+  if (game.start({1136, 640, 2}, [] { return pelvarin::GameLayer::createScene(); }))
+    layer = game.find<pelvarin::GameLayer>();
   installCounters();
   // The level's clock stands still (as under the pause panel), so that the level never ends while measured.
   if (layer) layer->setPaused(true);
-  ioskit::Headless::step(30);
+  game.step(30);
 
   if (layer) {
     // One frame's draw calls, by what they draw.
@@ -191,8 +159,10 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  gl() = realGL;
+  layer = nullptr;
+  game.stop();
   unlink(levelFile.c_str());
   rmdir(folder);
-  (void)app;  // the process ends here; the shell is not torn down
   return 0;
 }

@@ -7,9 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "ioskit/GLContext.h"
+#include "bench/OffscreenDirector.h"
 #include "mirelo/foundation/AutoreleasePool.h"
-#include "mirelo/platform/GLView.h"
 #include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/render/Texture2D.h"
@@ -40,37 +39,11 @@ void countingDrawArrays(GLenum mode, GLint first, GLsizei count) {
   realDrawArrays(mode, first, count);
 }
 
-class BenchView : public GLView {
- public:
-  static BenchView* create() {
-    auto* view = new BenchView();
-    view->setFrameSize(kWidth, kHeight);
-    view->setDesignResolutionSize(kWidth, kHeight, DesignFitPolicy::STRETCH);
-    view->autorelease();
-    return view;
-  }
-  void end() override {}
-  bool isOpenGLReady() override { return true; }
-  void swapBuffers() override {}
-  void setKeyboardVisible(bool) override {}
-};
-
 // A context, a framebuffer, a director drawing into it, and a 256 x 256 sheet of 16 x 16 frames.
 struct World {
   World() {
-    context = ioskit::GLContext::create(ioskit::GLContext::API::ES2);
-    if (!context || !ioskit::GLContext::setCurrent(context.get())) return;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, kWidth, kHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-    director = Director::getInstance();
-    director->setGLView(BenchView::create());
-    director->setProjection(Director::Projection::_2D);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-
+    if (!offscreen.ready()) return;
+    director = offscreen.director();
     std::vector<unsigned char> pixels(256 * 256 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>((i * 37) ^ (i >> 9));
     texture = new Texture2D();
@@ -86,10 +59,6 @@ struct World {
   ~World() {
     for (SpriteFrame* frame : frames) frame->release();
     if (texture) texture->release();
-    Director::destroyInstance();
-    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-    if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
-    ioskit::GLContext::setCurrent(nullptr);
   }
 
   // 10,000 sprites of the sheet under parent.
@@ -131,9 +100,7 @@ struct World {
     state.counters["sprites"] = kSprites;
   }
 
-  std::unique_ptr<ioskit::GLContext> context;
-  GLuint framebuffer = 0;
-  GLuint colorBuffer = 0;
+  OffscreenDirector offscreen{kWidth, kHeight};
   Director* director = nullptr;
   Texture2D* texture = nullptr;
   std::vector<SpriteFrame*> frames;

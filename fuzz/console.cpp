@@ -38,7 +38,7 @@ class FuzzView : public GLView {
     view->setDesignResolutionSize(200, 100, DesignFitPolicy::STRETCH);
     return view;
   }
-  void end() override {}
+  void end() override { release(); }
   bool isOpenGLReady() override { return true; }
   void swapBuffers() override {}
   void setKeyboardVisible(bool) override {}

@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t hint = data[0] + 1;
     const int result = inflateMemoryWithHint(data, size, &out, &hintedLength, hint, 4096);
     if (result == Z_OK) {
-      touch(out, hintedLength);
+      // A complete stream may rightly hold nothing (an empty gzip member); inflateMemory counts that as
+      // a failure, with length 0, so the two still agree.
+      if (hintedLength > 0) touch(out, hintedLength);
       if (hintedLength > 4096 || hintedLength != length) __builtin_trap();
     } else if (length != 0 && length <= 4096) {
       __builtin_trap();  // the full reader succeeded on an output within the small limit

@@ -11,18 +11,6 @@
 #include "game/LevelFile.h"
 #include "mirelo/foundation/Log.h"
 
-namespace {
-
-// One name for each kind, enough to write entries back out.
-const char* nameOf(int kind) {
-  static const char* const names[] = {"",       "vangnho", "vangvua",   "vanglon",  "vangsieulon", "",
-                                      "danho",  "dalon",   "tuimayman", "kimcuong", "kimcuong2",   "mouse1",
-                                      "mouse2", "tnt",     "xuongnho",  "xuonglon"};
-  return kind > 0 && kind < 16 ? names[kind] : "";
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mirelo::setLogForwarder(nullptr);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -33,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string written;
   for (const pelvarin::LevelEntry& e : entries) {
-    if (!pelvarin::kindInfo(e.kind) || pelvarin::kindFromName(nameOf(e.kind)) != e.kind) abort();
-    written += std::string(nameOf(e.kind)) + "," + std::to_string(e.x) + "," + std::to_string(e.y) + "\n";
+    const pelvarin::KindInfo* kind = pelvarin::kindInfo(e.kind);
+    if (!kind || pelvarin::kindFromName(kind->name) != e.kind) abort();
+    written += std::string(kind->name) + "," + std::to_string(e.x) + "," + std::to_string(e.y) + "\n";
   }
   if (pelvarin::parseLevel(written, "again.txt") != entries) abort();
   return 0;

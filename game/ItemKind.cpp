@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 
 #include "game/Singleton.h"
 
@@ -11,42 +10,24 @@ namespace pelvarin {
 namespace {
 
 constexpr KindInfo kKinds[] = {
-    {SmallGold, "gold-small.png", 50, 20, 49, 44},
-    {MediumGold, "gold-medium.png", 100, 14, 87, 80},
-    {LargeGold, "gold-large.png", 250, 12, 171, 158},
-    {HugeGold, "gold-huge.png", 500, 8, 239, 220},
-    {MediumRock, "rock-medium.png", 11, 10, 91, 72},
-    {LargeRock, "rock-large.png", 20, 6, 136, 112},
-    {LuckyBag, "lucky-bag.png", 0, 0, 78, 110},  // value and speed drawn per bag
-    {Diamond, "diamond.png", 600, 60, 49, 44},
-    {RedDiamond, "red-diamond.png", 900, 60, 52, 46},
-    {Mouse, "Pet_Move_%d.png", 2, 40, 0, 0},
-    {DiamondMouse, "Pet_Diamond_Move_%d.png", 602, 40, 0, 0},
-    {Tnt, "tnt.png", 0, 50, 115, 142},
-    {Bone, "bone.png", 7, 80, 79, 54},
-    {Skull, "skull.png", 20, 80, 74, 54},
+    {SmallGold, "vangnho", "gold-small.png", 50, 20, 49, 44},
+    {MediumGold, "vangvua", "gold-medium.png", 100, 14, 87, 80},
+    {LargeGold, "vanglon", "gold-large.png", 250, 12, 171, 158},
+    {HugeGold, "vangsieulon", "gold-huge.png", 500, 8, 239, 220},
+    {MediumRock, "danho", "rock-medium.png", 11, 10, 91, 72},
+    {LargeRock, "dalon", "rock-large.png", 20, 6, 136, 112},
+    {LuckyBag, "tuimayman", "lucky-bag.png", 0, 0, 78, 110},  // value and speed drawn per bag
+    {Diamond, "kimcuong", "diamond.png", 600, 60, 49, 44},
+    {RedDiamond, "kimcuong2", "red-diamond.png", 900, 60, 52, 46},
+    {Mouse, "mouse1", "Pet_Move_%d.png", 2, 40, 0, 0},
+    {DiamondMouse, "mouse2", "Pet_Diamond_Move_%d.png", 602, 40, 0, 0},
+    {Tnt, "tnt", "tnt.png", 0, 50, 115, 142},
+    {Bone, "xuongnho", "bone.png", 7, 80, 79, 54},
+    {Skull, "xuonglon", "skull.png", 20, 80, 74, 54},
 };
 
-constexpr struct {
-  std::string_view name;
-  ItemKind kind;
-} kNames[] = {
-    {"vangnho", SmallGold},
-    {"vangvua", MediumGold},
-    {"vanglon", LargeGold},
-    {"vangsieulon", HugeGold},
-    {"danho", MediumRock},
-    {"dalon", LargeRock},
-    {"tuimayman", LuckyBag},
-    {"kimcuong", Diamond},
-    {"kimcuong2", RedDiamond},
-    {"kimcuong3", RedDiamond},
-    {"mouse1", Mouse},
-    {"mouse2", DiamondMouse},
-    {"tnt", Tnt},
-    {"xuongnho", Bone},
-    {"xuonglon", Skull},
-};
+// The red diamond has a second name in level files.
+constexpr std::string_view kRedDiamondAlias = "kimcuong3";
 
 }  // namespace
 
@@ -57,9 +38,9 @@ const KindInfo* kindInfo(int kind) {
 }
 
 int kindFromName(std::string_view name) {
-  for (const auto& entry : kNames)
-    if (entry.name == name) return entry.kind;
-  return NoKind;
+  for (const KindInfo& info : kKinds)
+    if (info.name == name) return info.kind;
+  return name == kRedDiamondAlias ? RedDiamond : NoKind;
 }
 
 bool isMouse(int kind) {

@@ -29,6 +29,7 @@ enum ItemKind : int {
 // screen height per second. A lucky bag's value and speed are drawn when it is made (see below).
 struct KindInfo {
   ItemKind kind;
+  std::string_view name;     // in level files
   const char* image;         // image file; the frame-name pattern for the two mice
   int value;                 // base value
   float pullSpeedInHeights;  // base pull speed, in multiples of V.height / 100

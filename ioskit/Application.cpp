@@ -18,6 +18,7 @@
 #include "ioskit/ViewController.h"
 #include "ioskit/Window.h"
 #include "ioskit/backend/Backend.h"
+#include "ioskit/foundation/NotificationCenter.h"
 
 namespace ioskit {
 namespace {
@@ -57,6 +58,7 @@ bool Application::launch(const std::string& delegateClassName) {
   if (!gApplication) return false;
   gApplication->state_ = State::Active;
   gApplication->delegate_->didBecomeActive(*gApplication);
+  if (gApplication) gApplication->post(kDidBecomeActiveNotification);
   // Views are laid out once launching is over, as the platform's first pass does; the GL view allocates
   // its surface and draws its first frame here.
   if (gApplication) gApplication->layoutIfNeeded();
@@ -68,6 +70,7 @@ void Application::shutdown() {
   if (!app) return;
   app->cancelAllTouches();
   app->delegate_->willTerminate(*app);
+  app->post(kWillTerminateNotification);
   // The delegate owns the window and views; they are gone before the application is.
   app->delegate_.reset();
   RunLoop::main().reset();
@@ -173,9 +176,11 @@ bool Application::enterBackground() {
   if (state_ == State::Active) {
     state_ = State::Inactive;
     delegate_->willResignActive(*this);
+    post(kWillResignActiveNotification);
   }
   state_ = State::Background;
   delegate_->didEnterBackground(*this);
+  post(kDidEnterBackgroundNotification);
   return true;
 }
 
@@ -183,9 +188,15 @@ bool Application::enterForeground() {
   if (state_ != State::Background) return false;
   state_ = State::Inactive;
   delegate_->willEnterForeground(*this);
+  post(kWillEnterForegroundNotification);
   state_ = State::Active;
   delegate_->didBecomeActive(*this);
+  post(kDidBecomeActiveNotification);
   return true;
+}
+
+void Application::post(const char* name) {
+  NotificationCenter::defaultCenter().post(name, this);
 }
 
 void Application::receiveMemoryWarning() {

@@ -21,6 +21,14 @@ class Application {
  public:
   enum class State { Inactive, Active, Background };
 
+  // Posted through the default notification centre, with the application as sender, right after its
+  // delegate heard of the same change, so that objects other than the delegate can follow the life cycle.
+  static constexpr const char* kWillResignActiveNotification = "ApplicationWillResignActive";
+  static constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecomeActive";
+  static constexpr const char* kDidEnterBackgroundNotification = "ApplicationDidEnterBackground";
+  static constexpr const char* kWillEnterForegroundNotification = "ApplicationWillEnterForeground";
+  static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminate";
+
   // Launch, run, terminate. Returns 0, or 1 when launching failed.
   static int main(int argc, char** argv, const char* delegateClassName);
   // Creates the application and its delegate, calls didFinishLaunching, becomes active (didBecomeActive) and
@@ -95,6 +103,7 @@ class Application {
   };
 
   Application() = default;
+  void post(const char* name);
   void deliver(TouchPhase phase, const std::vector<Touch*>& touches);
 
   std::unique_ptr<ApplicationDelegate> delegate_;

@@ -1,7 +1,5 @@
 #include "ioskit/GLContext.h"
 
-#include <EGL/egl.h>
-
 #include <cstring>
 
 #include "ioskit/GLLayer.h"
@@ -78,8 +76,11 @@ const gl::GLExtensions& GLContext::extensions() {
       return *extensions_;
     }
     const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    extensions_ = gl::GLExtensions::load(
-        names, [](const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); });
+    // Functions come from the loader of the binding the context was made with (SDL's for a window).
+    extensions_ = gl::GLExtensions::load(names, [](const char* name) -> void* {
+      Backend* backend = Backend::get();
+      return backend ? backend->procAddress(name) : nullptr;
+    });
   }
   return *extensions_;
 }
@@ -134,9 +135,49 @@ bool GLContext::presentRenderbuffer(GLenum target) {
   Backend* backend = Backend::get();
   if (!backend) return false;
   if (!presenter_) presenter_ = std::make_unique<FramePresenter>(extensions());
-  if (!presenter_->copyToFront(layerRenderbuffer_, layerWidth_, layerHeight_, layerHasAlpha_)) return false;
-  backend->present(*this);
+  // Drawn straight into the window: nothing to copy.
+  GLint framebuffer = -1;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  Backend::WindowDrawable window;
+  const bool fromWindow = framebuffer == 0 && backend->windowDrawable(window);
+  if (!fromWindow && !presenter_->copyToFront(layerRenderbuffer_, layerWidth_, layerHeight_, layerHasAlpha_))
+    return false;
+  backend->present(*this, fromWindow);
   ++presentedFrames_;
+  return true;
+}
+
+bool GLContext::drawableFitsLayer(const Backend::WindowDrawable& window, int layerWidth, int layerHeight,
+                                  bool layerHasAlpha, int depthBits, int stencilBits) {
+  if (layerWidth <= 0 || layerHeight <= 0 || window.width != layerWidth || window.height != layerHeight)
+    return false;
+  // Only the 8-bit formats: RGB565 frames would look different in a deeper window than when captured.
+  if (!layerHasAlpha) return false;
+  const bool rgba8 =
+      window.redBits == 8 && window.greenBits == 8 && window.blueBits == 8 && window.alphaBits == 8;
+  return rgba8 && window.depthBits >= depthBits && window.stencilBits >= stencilBits;
+}
+
+bool GLContext::renderbufferStorageFromWindow(GLenum target, GLLayer* layer, int depthBits, int stencilBits) {
+  Backend* backend = Backend::get();
+  Backend::WindowDrawable window;
+  if (tCurrent != this || !backend || !layer || target != GL_RENDERBUFFER || !backend->windowDrawable(window))
+    return false;
+  GLint bound = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+  const bool rgb565 = layer->drawableProperties().colorFormat == kColorFormatRGB565;
+  if (bound == 0 ||
+      !drawableFitsLayer(window, layer->pixelWidth(), layer->pixelHeight(), !rgb565, depthBits, stencilBits))
+    return false;
+  // Only the window's framebuffer is drawn into; a full-size renderbuffer would be memory for nothing.
+  drainErrors();
+  glRenderbufferStorage(GL_RENDERBUFFER, extensions().has("GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4, 1,
+                        1);
+  if (glGetError() != GL_NO_ERROR) return false;
+  layerRenderbuffer_ = static_cast<GLuint>(bound);
+  layerWidth_ = layer->pixelWidth();
+  layerHeight_ = layer->pixelHeight();
+  layerHasAlpha_ = true;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "ioskit/backend/Backend.h"
 #include "ioskit/gl/GLExtensions.h"
 
 namespace ioskit {
@@ -12,10 +13,12 @@ namespace ioskit {
 class FramePresenter;
 class GLLayer;
 
-// An OpenGL ES 2.0 rendering context on EGL (surfaceless on Mesa in headless mode, the window's in sdl
-// mode). The engine draws into a framebuffer of its own; renderbufferStorageFromLayer gives that
-// framebuffer's colour renderbuffer storage of the layer's pixel size, and presentRenderbuffer shows it:
-// in the window (a textured quad, every GL state it touches restored) or, headless, as the captured frame.
+// An OpenGL ES 2.0 rendering context (surfaceless EGL on Mesa in headless mode; in sdl mode the window's,
+// through whichever binding presents fastest there). The engine draws into a framebuffer of its own;
+// renderbufferStorageFromLayer gives that framebuffer's colour renderbuffer storage of the layer's pixel
+// size, and presentRenderbuffer shows it: in the window (a textured quad, every GL state it touches
+// restored) or, headless, as the captured frame. Where the window's own framebuffer can stand in for the
+// layer (windowCanShowLayer), the engine draws there instead and presenting is a swap without a copy.
 class GLContext {
  public:
   enum class API { ES1 = 1, ES2 = 2, ES3 = 3 };
@@ -39,7 +42,18 @@ class GLContext {
   bool renderbufferStorageFromLayer(GLenum target, GLLayer* layer);
   // Shows the bound renderbuffer, which must be the one given storage from a layer. False (logged)
   // otherwise. The GL state the engine sees afterwards is the one it had.
+  // With the window's framebuffer (0) bound, the frame drawn there is swapped onto the screen as it is.
   bool presentRenderbuffer(GLenum target);
+
+  // Makes the window's own framebuffer (framebuffer 0) the layer's drawable, when it can hold the layer:
+  // a window whose drawable has the layer's pixel size, exactly its 8-bit colour channels (alpha included)
+  // and at least depthBits and stencilBits. Frames are then drawn into framebuffer 0 and presenting the
+  // bound renderbuffer swaps the window; the renderbuffer itself only gets a token 1x1 storage, since it is
+  // never drawn into. False, with nothing changed, headless, for RGB565 and for any other window.
+  bool renderbufferStorageFromWindow(GLenum target, GLLayer* layer, int depthBits, int stencilBits);
+  static bool drawableFitsLayer(const Backend::WindowDrawable& window, int layerWidth, int layerHeight,
+                                bool layerHasAlpha, int depthBits, int stencilBits);
+
   unsigned long presentedFrames() const { return presentedFrames_; }
 
   const gl::GLExtensions& extensions();

@@ -1,6 +1,7 @@
 #include "ioskit/Headless.h"
 
 #include "ioskit/Application.h"
+#include "ioskit/Keyboard.h"
 #include "ioskit/Log.h"
 #include "ioskit/MotionManager.h"
 #include "ioskit/backend/Backend.h"
@@ -29,6 +30,22 @@ void Headless::step(int refreshes) {
 
 void Headless::touches(TouchPhase phase, const std::vector<TouchSample>& samples) {
   if (Application* app = Application::shared()) app->dispatchTouches(phase, samples);
+}
+
+void Headless::typeText(const std::string& text) {
+  Keyboard::shared().insertText(text);
+}
+
+void Headless::deleteBackward() {
+  Keyboard::shared().deleteBackward();
+}
+
+void Headless::compose(const std::string& markedText) {
+  Keyboard::shared().setMarkedText(markedText);
+}
+
+void Headless::commitComposition() {
+  Keyboard::shared().unmarkText();
 }
 
 bool Headless::enterBackground() {

@@ -11,7 +11,7 @@ namespace ioskit {
 
 // Drives an application without a display (IOSKIT_BACKEND=headless): time moves only when asked, and
 // input, life-cycle events and sensor samples are injected. Everything runs on the calling thread.
-// Touches and life-cycle events are delivered at once; accelerometer samples at the next refresh.
+// Touches, typing and life-cycle events are delivered at once; accelerometer samples at the next refresh.
 class Headless {
  public:
   static bool isActive();
@@ -22,6 +22,13 @@ class Headless {
   // One batch of touches (locations in window points) to the key window's views.
   static void touches(TouchPhase phase, const std::vector<TouchSample>& samples);
   static void touch(TouchPhase phase, long finger, Point location) { touches(phase, {{finger, location}}); }
+
+  // Typing on the on-screen keyboard, for the first responder while the keyboard is up: text, the
+  // delete key, and an input method's composition (marked text, then committed).
+  static void typeText(const std::string& text);
+  static void deleteBackward();
+  static void compose(const std::string& markedText);
+  static void commitComposition();
 
   static bool enterBackground();
   static bool enterForeground();

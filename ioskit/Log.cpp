@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "ioskit/foundation/Bundle.h"
+
 namespace ioskit {
 
 void log(const char* format, ...) {
@@ -11,7 +13,7 @@ void log(const char* format, ...) {
   va_start(args, format);
   vsnprintf(buf, sizeof buf, format, args);
   va_end(args);
-  std::fprintf(stderr, "pelvarin: %s\n", buf);
+  std::fprintf(stderr, "%s: %s\n", Bundle::applicationName().c_str(), buf);
 }
 
 }  // namespace ioskit

@@ -3,9 +3,15 @@
 #include <algorithm>
 
 #include "ioskit/Application.h"
+#include "ioskit/Keyboard.h"
+#include "ioskit/TextInput.h"
 #include "ioskit/Window.h"
 
 namespace ioskit {
+
+namespace {
+View* gFirstResponder = nullptr;
+}  // namespace
 
 View::View(Rect frame) : View(frame, std::make_unique<Layer>()) {}
 
@@ -16,8 +22,12 @@ View::View(Rect frame, std::unique_ptr<Layer> layer) : frame_(frame), layer_(std
 }
 
 View::~View() {
-  // Touches still pointing here must not reach a deleted view.
+  // Touches still pointing here must not reach a deleted view, nor typing a deleted first responder.
   if (Application* app = Application::shared()) app->viewWillDisappear(this);
+  if (gFirstResponder == this) {
+    gFirstResponder = nullptr;
+    Keyboard::shared().hide();
+  }
   removeFromSuperview();
   for (View* sub : subviews_) sub->superview_ = nullptr;
 }
@@ -91,14 +101,24 @@ View* View::hitTest(Point point) {
   return this;
 }
 
+View* View::firstResponder() {
+  return gFirstResponder;
+}
+
 bool View::becomeFirstResponder() {
   if (!canBecomeFirstResponder()) return false;
+  if (gFirstResponder && gFirstResponder != this) gFirstResponder->resignFirstResponder();
+  gFirstResponder = this;
   firstResponder_ = true;
+  if (dynamic_cast<TextInput*>(this)) Keyboard::shared().show();
   return true;
 }
 
 bool View::resignFirstResponder() {
+  const bool was = firstResponder_;
   firstResponder_ = false;
+  if (gFirstResponder == this) gFirstResponder = nullptr;
+  if (was && dynamic_cast<TextInput*>(this)) Keyboard::shared().hide();
   return true;
 }
 

@@ -53,11 +53,14 @@ class View {
   // The deepest visible, interactive view under a point given in this view's coordinates, or null.
   View* hitTest(Point point);
 
-  // First responder (keyboard focus); a view may refuse.
+  // First responder (keyboard focus): one view at a time; a view may refuse. A view that is a TextInput
+  // brings the keyboard up as it becomes first responder and down as it resigns.
   virtual bool canBecomeFirstResponder() { return false; }
   virtual bool becomeFirstResponder();
   virtual bool resignFirstResponder();
   bool isFirstResponder() const { return firstResponder_; }
+  // The view that is first responder now, or null.
+  static View* firstResponder();
 
   virtual void layoutSubviews() {}
   virtual void didMoveToWindow() {}

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "ioskit/Bitmap.h"
@@ -52,15 +53,25 @@ Backend* Backend::get() {
       else
         log("IOSKIT_FRAMES '%s' is not a count of refreshes; ignored", frames.c_str());
     }
+    if (!Environment::get("IOSKIT_CAPTURE", "").empty()) b->keepPresentedFrames_ = true;
+    b->logFirstFrame_ = Environment::get("IOSKIT_LOG_FIRST_FRAME", "0") != "0";
     return b;
   }();
   return backend;
 }
 
-void Backend::present(GLContext& context) {
+void Backend::present(GLContext& context, bool fromWindow) {
   lastPresenter_ = &context;
+  // A frame drawn into the window reaches the presenter's front texture only when frames are kept.
+  lastFrameKept_ = !fromWindow || keepPresentedFrames_;
   ++presentedFrames_;
-  showFrame(context);
+  showFrame(context, fromWindow);
+  if (presentedFrames_ == 1 && logFirstFrame_) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    log("first frame presented at %.3f ms (monotonic clock)",
+        static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6);
+  }
 }
 
 void Backend::contextDestroyed(GLContext& context) {
@@ -69,7 +80,7 @@ void Backend::contextDestroyed(GLContext& context) {
 
 bool Backend::capture(Bitmap& frame) {
   GLContext* context = lastPresenter_;
-  if (!context || !context->presenter()) return false;
+  if (!context || !context->presenter() || !lastFrameKept_) return false;
   GLContext* previous = GLContext::current();
   if (previous != context && !GLContext::setCurrent(context)) return false;
   bool ok = context->presenter()->readFront(frame);

@@ -96,21 +96,41 @@ FramePresenter::FramePresenter(const gl::GLExtensions& extensions)
 bool FramePresenter::copyToFront(GLuint renderbuffer, int width, int height, bool hasAlpha) {
   SavedState saved(bindVertexArray_);
   if (!copyFramebuffer_) glGenFramebuffers(1, &copyFramebuffer_);
-  if (!frontTexture_) glGenTextures(1, &frontTexture_);
   glBindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     log("FramePresenter: the presented renderbuffer cannot be read");
     return false;
   }
+  copyBoundToFront(width, height, hasAlpha);
+  // Detached again, so that the engine deleting its renderbuffer really frees it.
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  return true;
+}
+
+bool FramePresenter::copyFramebufferToFront(GLuint framebuffer, int width, int height, bool hasAlpha) {
+  if (width <= 0 || height <= 0) return false;
+  SavedState saved(bindVertexArray_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log("FramePresenter: the framebuffer to keep cannot be read");
+    return false;
+  }
+  copyBoundToFront(width, height, hasAlpha);
+  return true;
+}
+
+void FramePresenter::copyBoundToFront(int width, int height, bool hasAlpha) {
+  if (!frontTexture_) glGenTextures(1, &frontTexture_);
   glBindTexture(GL_TEXTURE_2D, frontTexture_);
   if (width != frontWidth_ || height != frontHeight_ || hasAlpha != frontHasAlpha_) {
     // The copy's format may not have more components than the renderbuffer: RGB for RGB565.
     GLenum format = hasAlpha ? GL_RGBA : GL_RGB;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Pixels are shown as they are: at the same size a filter would only cost, at another it would blur.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     frontWidth_ = width;
@@ -118,9 +138,6 @@ bool FramePresenter::copyToFront(GLuint renderbuffer, int width, int height, boo
     frontHasAlpha_ = hasAlpha;
   }
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-  // Detached again, so that the engine deleting its renderbuffer really frees it.
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-  return true;
 }
 
 bool FramePresenter::ensureProgram() {

@@ -8,16 +8,18 @@ namespace ioskit {
 
 class Bitmap;
 
-// A context's means of showing the engine's colour renderbuffer: a GPU copy into a front texture (the
-// presented frame, kept for capture), and a textured quad that draws that texture into a framebuffer (the
-// window's). Every GL binding, switch and attribute it touches is put back as it was, because the engine's
-// state cache trusts what it set.
+// A context's means of showing the engine's colour renderbuffer when it cannot be drawn straight into the
+// window: a GPU copy into a front texture (the presented frame, kept for capture), and a textured quad with
+// nearest filtering that draws that texture into a framebuffer (the window's). Every GL binding, switch and
+// attribute it touches is put back as it was, because the engine's state cache trusts what it set.
 class FramePresenter {
  public:
   explicit FramePresenter(const gl::GLExtensions& extensions);
   ~FramePresenter() = default;
 
   bool copyToFront(GLuint renderbuffer, int width, int height, bool hasAlpha);
+  // The same from a whole framebuffer's colour (0: the window's, to keep a frame drawn straight into it).
+  bool copyFramebufferToFront(GLuint framebuffer, int width, int height, bool hasAlpha);
   // Draws the front texture stretched over the viewport of the given framebuffer.
   bool drawFront(GLuint framebuffer, int viewportWidth, int viewportHeight);
   // The front texture as RGBA, top row first.
@@ -30,6 +32,8 @@ class FramePresenter {
 
  private:
   bool ensureProgram();
+  // Copies the bound framebuffer's colour into the front texture.
+  void copyBoundToFront(int width, int height, bool hasAlpha);
 
   PFNGLBINDVERTEXARRAYOESPROC bindVertexArray_ = nullptr;
   GLuint copyFramebuffer_ = 0;

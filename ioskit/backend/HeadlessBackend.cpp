@@ -71,4 +71,8 @@ bool HeadlessBackend::makeCurrent(void* context) {
                         context ? static_cast<EGLContext>(context) : EGL_NO_CONTEXT) == EGL_TRUE;
 }
 
+void* HeadlessBackend::procAddress(const char* name) {
+  return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
 }  // namespace ioskit

@@ -17,11 +17,12 @@ class HeadlessBackend : public Backend {
   void* createContext(void* shareWith) override;
   void destroyContext(void* context) override;
   bool makeCurrent(void* context) override;
+  void* procAddress(const char* name) override;
   void pollEvents(Application&) override {}
   void waitForNextRefresh() override {}
 
  protected:
-  void showFrame(GLContext&) override {}
+  void showFrame(GLContext&, bool) override {}
 
  private:
   EGLDisplay display_ = EGL_NO_DISPLAY;

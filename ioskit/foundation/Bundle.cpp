@@ -4,9 +4,12 @@
 
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
+#include "ioskit/Log.h"
 #include "ioskit/foundation/FileManager.h"
+#include "ioskit/foundation/PropertyListSerialization.h"
 
 namespace ioskit {
 
@@ -20,6 +23,17 @@ std::string executableDirectory() {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name becomes a folder under the user's data, cache and settings folders: it must name exactly one
+// folder there.
+bool isUsableApplicationName(const std::string& name) {
+  if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || u < 0x20 || u == 0x7f) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -57,6 +71,44 @@ std::string Bundle::pathForResource(const std::string& file, const std::string& 
   }
   path += file;
   return FileManager::fileExistsAtPath(path) ? path : "";
+}
+
+PlistValue Bundle::infoDictionary() const {
+  const std::string path = pathForResource(kInfoFileName, "");
+  if (path.empty()) return PlistValue::dictionary();
+  std::optional<PlistValue> info = PropertyListSerialization::readFile(path);
+  return info && info->isDictionary() ? std::move(*info) : PlistValue::dictionary();
+}
+
+std::string Bundle::applicationName() {
+  // Asked for by every log line, from any thread: the name is read once per bundle folder.
+  static std::mutex mutex;
+  static std::string cachedFolder;
+  static std::string cachedName;
+  // Reading the information may itself log (a broken file); that line carries the default name.
+  thread_local bool reading = false;
+  const Bundle bundle = mainBundle();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!cachedName.empty() && cachedFolder == bundle.resourcePath()) return cachedName;
+  }
+  if (reading) return kDefaultApplicationName;
+  reading = true;
+  const PlistValue info = bundle.infoDictionary();
+  const PlistValue* stored = info.find(kNameKey);
+  const std::string name = stored ? stored->asString() : std::string();
+  reading = false;
+  const bool usable = isUsableApplicationName(name);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    cachedFolder = bundle.resourcePath();
+    cachedName = usable ? name : kDefaultApplicationName;
+  }
+  if (stored && !usable) {
+    log("bundle: %s of %s cannot name the application's folders; using %s", kNameKey, kInfoFileName,
+        kDefaultApplicationName);
+  }
+  return usable ? name : kDefaultApplicationName;
 }
 
 }  // namespace ioskit

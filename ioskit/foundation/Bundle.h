@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ioskit/foundation/PlistValue.h"
+
 namespace ioskit {
 
 // The application bundle: the folder that holds the application's resources. Lookups answer only
@@ -21,6 +23,18 @@ class Bundle {
   // folder), or "" when there is no such file or folder, or when either name is absolute or contains a
   // ".." component.
   std::string pathForResource(const std::string& file, const std::string& directory) const;
+
+  // The bundle's information: the dictionary in its "Info.plist" (empty when there is none or it is
+  // not a dictionary).
+  PlistValue infoDictionary() const;
+
+  // The application's name, which log lines and the per-user folders carry: "BundleName" of the main
+  // bundle's information, else kDefaultApplicationName. A name that could not serve as a folder name
+  // (empty, "." or "..", a "/", control characters, longer than 64 bytes) is refused with a log line.
+  static std::string applicationName();
+  static constexpr const char* kDefaultApplicationName = "pelvarin";
+  static constexpr const char* kInfoFileName = "Info.plist";
+  static constexpr const char* kNameKey = "BundleName";
 
  private:
   std::string resourcePath_;

@@ -1,9 +1,12 @@
 #include "ioskit/foundation/FileManager.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +39,46 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// The name mkostemp makes from "<base>.XXXXXX": the base, a dot and six letters or digits.
+bool isTemporaryName(const char* entry, const std::string& base) {
+  const size_t length = std::strlen(entry);
+  if (length != base.size() + 7 || base.compare(0, base.size(), entry, base.size()) != 0 ||
+      entry[base.size()] != '.') {
+    return false;
+  }
+  for (size_t i = base.size() + 1; i < length; ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+  }
+  return true;
+}
+
+// A write killed between making its temporary file and renaming it leaves the temporary behind, and
+// every such kill adds one. After a successful write of the same target they are removed. A writer holds
+// a lock on its temporary for as long as it writes (the system drops it when the writer dies), so the
+// temporary of a write still going on in another process is left alone.
+void removeStaleTemporaries(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int dirFd = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (dir == nullptr) {
+    ::close(dirFd);
+    return;
+  }
+  while (dirent* entry = ::readdir(dir)) {
+    if (!isTemporaryName(entry->d_name, base)) continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -121,14 +164,17 @@ bool FileManager::writeAtomically(const std::string& path, const void* bytes, si
     log("cannot write %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
+  // Held until the descriptor closes, after the rename: marks the temporary as in use (see
+  // removeStaleTemporaries).
+  ::flock(fd, LOCK_EX | LOCK_NB);
   bool ok =
       ::fchmod(fd, 0644) == 0 && writeAll(fd, static_cast<const uint8_t*>(bytes), size) && ::fsync(fd) == 0;
   int savedErrno = errno;
-  if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
     ok = false;
     savedErrno = errno;
   }
+  ::close(fd);
   if (!ok) {
     ::unlink(temp.c_str());
     log("cannot write %s: %s", path.c_str(), std::strerror(savedErrno));
@@ -140,6 +186,7 @@ bool FileManager::writeAtomically(const std::string& path, const void* bytes, si
     ::fsync(dir);
     ::close(dir);
   }
+  removeStaleTemporaries(path);
   return true;
 }
 

@@ -27,7 +27,8 @@ class FileManager {
 
   // Replaces the file at path with the bytes so that a crash at any moment leaves either the old
   // file or the new one, never a mixture: the bytes go to a temporary file in the same directory,
-  // which is flushed to disk and then renamed over the target; the directory is flushed last.
+  // which is flushed to disk and then renamed over the target; the directory is flushed last. Temporaries
+  // of earlier writes of the same target that died part-way are removed after a successful write.
   static bool writeAtomically(const std::string& path, const void* bytes, size_t size);
 
   static constexpr size_t kDefaultMaxFileSize = size_t{1} << 30;

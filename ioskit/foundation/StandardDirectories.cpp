@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ioskit/Log.h"
+#include "ioskit/foundation/Bundle.h"
 #include "ioskit/foundation/FileManager.h"
 
 namespace ioskit {
@@ -36,7 +37,7 @@ std::string applicationFolder(const char* xdgVariable, const char* homeRelative)
     base = StandardDirectories::homeDirectory() + "/" + homeRelative;
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  std::string folder = base + "/" + StandardDirectories::kApplicationFolder;
+  std::string folder = base + "/" + Bundle::applicationName();
   if (!FileManager::createDirectoryAtPath(folder)) log("cannot create folder %s", folder.c_str());
   return folder;
 }
@@ -48,7 +49,7 @@ std::string StandardDirectories::homeDirectory() {
   if (home && home[0] == '/') return home;
   std::string fromDatabase = homeFromPasswordDatabase();
   if (!fromDatabase.empty()) return fromDatabase;
-  return "/tmp/pelvarin-home-" + std::to_string(::getuid());
+  return "/tmp/" + Bundle::applicationName() + "-home-" + std::to_string(::getuid());
 }
 
 std::string StandardDirectories::documentsDirectory() {

@@ -1,10 +1,15 @@
 #include "ioskit/foundation/UserDefaults.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
+#include "ioskit/Application.h"
 #include "ioskit/Log.h"
 #include "ioskit/foundation/FileManager.h"
 #include "ioskit/foundation/Locale.h"
+#include "ioskit/foundation/NotificationCenter.h"
 #include "ioskit/foundation/PropertyListSerialization.h"
 #include "ioskit/foundation/StandardDirectories.h"
 
@@ -28,12 +33,21 @@ UserDefaults& UserDefaults::standardUserDefaults() {
     PlistValue defaults;
     defaults.set("AppleLanguages", PlistValue::array(std::move(languages)));
     instance->registerDefaults(defaults);
+    // What was set is written when the application may be stopped without further notice.
+    for (const char* name :
+         {Application::kDidEnterBackgroundNotification, Application::kWillTerminateNotification}) {
+      NotificationCenter::defaultCenter().addObserver(instance.get(), name, nullptr, [](const Notification&) {
+        if (auto& standard = standardInstance()) standard->synchronize();
+      });
+    }
   }
   return *instance;
 }
 
 void UserDefaults::resetStandardUserDefaults() {
-  standardInstance().reset();
+  auto& instance = standardInstance();
+  if (instance) NotificationCenter::defaultCenter().removeObserver(instance.get());
+  instance.reset();
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
@@ -41,8 +55,17 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
   std::optional<PlistValue> stored = PropertyListSerialization::readFile(path_);
   if (stored && stored->isDictionary()) {
     values_ = std::move(*stored);
+    return;
+  }
+  // The next synchronize would replace the file; what it holds is kept aside instead (only the latest
+  // unreadable file), for the player or a developer to look at.
+  const std::string aside = path_ + kCorruptSuffix;
+  if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+    log("user defaults %s are unreadable; moved aside to %s, starting from empty settings", path_.c_str(),
+        aside.c_str());
   } else {
-    log("user defaults %s are unreadable; starting from empty settings", path_.c_str());
+    log("user defaults %s are unreadable (and cannot be moved aside: %s); starting from empty settings",
+        path_.c_str(), std::strerror(errno));
   }
 }
 

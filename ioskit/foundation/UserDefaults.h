@@ -11,7 +11,8 @@ namespace ioskit {
 // The user's persistent settings: a dictionary kept in memory and written to a property-list file by
 // synchronize. The file is replaced atomically, so a crash during a write leaves the previous settings
 // intact. Keys that were never set fall back to the registered defaults; the standard instance
-// registers "AppleLanguages" (the preferred languages).
+// registers "AppleLanguages" (the preferred languages) and synchronises by itself when the application
+// enters the background or terminates.
 class UserDefaults {
  public:
   // The settings of this user: UserDefaults.plist in the preferences folder. Loaded on first use.
@@ -20,8 +21,8 @@ class UserDefaults {
   // would; the next standardUserDefaults() loads the file again from the current location.
   static void resetStandardUserDefaults();
 
-  // Settings kept in the given file; a missing file is an empty set of settings, an unreadable one is
-  // logged and treated as empty.
+  // Settings kept in the given file; a missing file is an empty set of settings. An unreadable one is
+  // logged, renamed to path + kCorruptSuffix (replacing an earlier one) and treated as empty.
   explicit UserDefaults(std::string path);
 
   const std::string& path() const { return path_; }
@@ -38,6 +39,7 @@ class UserDefaults {
   bool synchronize();
 
   static constexpr const char* kFileName = "UserDefaults.plist";
+  static constexpr const char* kCorruptSuffix = ".corrupt";
 
  private:
   std::string path_;

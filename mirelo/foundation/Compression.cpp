@@ -55,9 +55,9 @@ int32_t inflateMrzBuffer(const unsigned char* bytes, size_t length, unsigned cha
   return static_cast<int32_t>(expected);
 }
 
-size_t inflateMemory(const unsigned char* bytes, size_t length, unsigned char** out) {
+size_t inflateMemory(const unsigned char* bytes, size_t length, unsigned char** out, size_t limit) {
   size_t outLength = 0;
-  const int result = inflateMemoryWithHint(bytes, length, out, &outLength, kInflateFirstBufferSize);
+  const int result = inflateMemoryWithHint(bytes, length, out, &outLength, kInflateFirstBufferSize, limit);
   // An empty result counts as a failure: callers take length 0 as "nothing to free".
   if (result != Z_OK || outLength == 0) {
     std::free(*out);

@@ -28,9 +28,11 @@ bool isGzipBuffer(const unsigned char* bytes, size_t length);
 // scrambled variant is refused: there is no key to unscramble it.
 int32_t inflateMrzBuffer(const unsigned char* bytes, size_t length, unsigned char** out);
 
-// Inflates a zlib or gzip stream (detected from its header). Returns the inflated length with the
-// malloc'ed buffer in out; on any failure, an empty result included, returns 0 with out null.
-size_t inflateMemory(const unsigned char* bytes, size_t length, unsigned char** out);
+// Inflates a zlib or gzip stream (detected from its header) of at most limit bytes (never more than
+// kMaxInflatedSize). Returns the inflated length with the malloc'ed buffer in out; on any failure, an
+// empty result or one past the limit included, returns 0 with out null.
+size_t inflateMemory(const unsigned char* bytes, size_t length, unsigned char** out,
+                     size_t limit = kMaxInflatedSize);
 
 // Inflates into a buffer of hint bytes that doubles as needed, up to limit bytes (never more than
 // kMaxInflatedSize). Returns Z_OK with the buffer in out and the inflated length in outLength. Otherwise

@@ -1,10 +1,12 @@
 #include "mirelo/platform/Application.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <optional>
 
 #include "ioskit/Application.h"
 #include "ioskit/Device.h"
+#include "ioskit/foundation/Locale.h"
+#include "ioskit/foundation/PlistValue.h"
+#include "ioskit/foundation/UserDefaults.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 
@@ -52,31 +54,17 @@ void Application::setAnimationInterval(double interval) {
   MRDirectorCaller::sharedDirectorCaller()->setAnimationInterval(interval);
 }
 
-std::string Application::languageCodeOf(const std::string& localeIdentifier) {
-  std::string code;
-  for (char c : localeIdentifier) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) break;
-    code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return code;
-}
-
-std::string Application::preferredLanguageIdentifier() {
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string text = value;
-    // LANGUAGE is a colon-separated list of preferences: the first one counts.
-    const size_t colon = text.find(':');
-    if (colon != std::string::npos) text.resize(colon);
-    if (text.empty() || text == "C" || text == "POSIX") continue;
-    return text;
-  }
-  return std::string();
+std::string Application::preferredLanguageCode() {
+  // The user's languages as the platform publishes them (its locale's preferred languages, unless the
+  // user's settings hold a list of their own); the first one counts.
+  std::optional<ioskit::PlistValue> languages =
+      ioskit::UserDefaults::standardUserDefaults().objectForKey("AppleLanguages");
+  if (!languages || languages->asArray().empty()) return std::string();
+  return ioskit::Locale::componentsFromLocaleIdentifier(languages->asArray().front().asString()).language;
 }
 
 AppLanguage Application::getCurrentLanguage() {
-  const std::string code = languageCodeOf(preferredLanguageIdentifier());
+  const std::string code = preferredLanguageCode();
   for (const LanguageEntry& entry : kLanguages) {
     if (code == entry.code) return entry.language;
   }
@@ -86,7 +74,7 @@ AppLanguage Application::getCurrentLanguage() {
 std::string Application::getCurrentLanguageCode() {
   // A fresh value each call, never longer than two letters: a code of any other length (three-letter
   // codes, no preference at all) answers English.
-  const std::string code = languageCodeOf(preferredLanguageIdentifier());
+  const std::string code = preferredLanguageCode();
   return code.size() == 2 ? code : std::string("en");
 }
 

@@ -28,11 +28,9 @@ class Application : public ApplicationProtocol {
   bool openURL(const std::string& url) override;
   virtual void applicationScreenSizeChanged(int width, int height) {}
 
-  // The language code of a locale identifier ("pt-BR" -> "pt", "zh-Hans" -> "zh"): its leading letters
-  // up to the first separator, lower-cased; empty when there are none.
-  static std::string languageCodeOf(const std::string& localeIdentifier);
-  // The user's first preferred language identifier (from LANGUAGE, LC_ALL, LC_MESSAGES or LANG), or empty.
-  static std::string preferredLanguageIdentifier();
+  // The language code ("pt" of "pt-BR") of the user's first preferred language, from the platform's
+  // "AppleLanguages" setting; empty when there is none.
+  static std::string preferredLanguageCode();
 };
 
 }  // namespace mirelo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "mirelo/foundation/ByteBuffer.h"
 #include "mirelo/text/SystemFontDefinition.h"
 
@@ -24,6 +26,17 @@ class Device {
   // honoured, nothing to draw, no memory) the buffer is empty and the out-arguments are left alone.
   static ByteBuffer rasterizeText(const char* text, const SystemFontDefinition& definition, int alignment,
                                   int& width, int& height, bool& premultiplied);
+
+  // The bitmap rasterizeText would make for the same arguments: its size in pixels and in bytes.
+  struct TextBitmapSize {
+    int width = 0;
+    int height = 0;
+    size_t byteLength = 0;
+  };
+  // Lays the text out as rasterizeText does and stops before reserving the bitmap; false where
+  // rasterizeText fails for anything but memory.
+  static bool measureTextBitmap(const char* text, const SystemFontDefinition& definition, int alignment,
+                                TextBitmapSize& size);
 };
 
 }  // namespace mirelo

@@ -46,6 +46,7 @@ class GLView : public Ref {
   static void setGLContextAttributes(const GLContextAttributes& attributes);
   static GLContextAttributes getGLContextAttributes();
 
+  // Closes the view for good and releases it: the director's purge hands its reference over to this call.
   virtual void end() = 0;
   virtual bool isOpenGLReady() = 0;
   virtual void swapBuffers() = 0;

@@ -10,6 +10,7 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include "mirelo/foundation/ByteBuffer.h"
 #include "mirelo/foundation/Compression.h"
+#include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/TextureDecoders.h"
@@ -25,10 +27,6 @@
 namespace mirelo {
 
 namespace {
-
-bool sideIsAcceptable(int64_t side) {
-  return side > 0 && side <= Image::kMaxSide;
-}
 
 bool startsWith(const unsigned char* bytes, size_t length, const char* magic, size_t magicLength,
                 size_t at = 0) {
@@ -96,6 +94,22 @@ void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
 
 bool Image::isCompressed() const {
   return isCompressedPixelFormat(renderPixelFormat_);
+}
+
+int32_t Image::maxSide() {
+  const int glLimit = Configuration::getInstance()->getMaxTextureSize();  // 0 until the GL is known
+  return glLimit > 0 && glLimit < kMaxSide ? glLimit : kMaxSide;
+}
+
+bool Image::acceptsSize(const char* kind, int64_t width, int64_t height) const {
+  const int64_t side = maxSide();
+  if (width > 0 && height > 0 && width <= side && height <= side && width * height <= pixelBudget_) {
+    return true;
+  }
+  logMessage("Image: %s image of %lld x %lld pixels refused (at most %lld per side and %lld pixels)", kind,
+             static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(side),
+             static_cast<long long>(pixelBudget_));
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -191,7 +205,7 @@ bool Image::initWithImageData(const unsigned char* bytes, int64_t length) {
 
 bool Image::initWithRawData(const unsigned char* bytes, int64_t length, int32_t width, int32_t height,
                             int32_t /*bitsPerComponent*/, bool premultiplied) {
-  if (bytes == nullptr || !sideIsAcceptable(width) || !sideIsAcceptable(height)) return false;
+  if (bytes == nullptr || !acceptsSize("raw", width, height)) return false;
   const int64_t needed = static_cast<int64_t>(width) * height * 4;
   if (length < needed) {
     logMessage("Image: raw data of %lld bytes is short of the %lld a %dx%d RGBA image needs",
@@ -249,11 +263,18 @@ struct PngDecoding {
   static bool decode(png_structp png, png_infop info, PngDecoding* io, Image* image) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, io, &PngDecoding::read);
-    png_set_user_limits(png, Image::kMaxSide, Image::kMaxSide);
+    png_set_user_limits(png, static_cast<png_uint_32>(Image::maxSide()),
+                        static_cast<png_uint_32>(Image::maxSide()));
+    // These chunks are read whole into memory of the size their header declares, whatever the file holds
+    // (libpng only warns when that exceeds its chunk limit); none of them matters for the pixels, so they are
+    // skipped unread. Every chunk that remains is either streamed (IDAT) or of a small fixed size.
+    static const png_byte kUnusedChunks[] = "iCCP\0sPLT\0tEXt\0zTXt\0iTXt\0pCAL\0sCAL\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 8);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    if (!image->acceptsSize("PNG", width, height)) return false;
     const int colourType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -359,7 +380,7 @@ struct JpegDecoding {
     jpeg_create_decompress(info);
     jpeg_mem_src(info, bytes, static_cast<unsigned long>(length));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
-    if (!sideIsAcceptable(info->image_width) || !sideIsAcceptable(info->image_height)) return false;
+    if (!image->acceptsSize("JPEG", info->image_width, info->image_height)) return false;
     if (info->jpeg_color_space == JCS_GRAYSCALE) {
       image->renderPixelFormat_ = PixelFormat::I8;
     } else {
@@ -450,8 +471,14 @@ int tiffClose(thandle_t) {
 toff_t tiffSize(thandle_t handle) {
   return static_cast<TiffStream*>(handle)->size;
 }
-int tiffMap(thandle_t, void**, toff_t*) {
-  return 0;
+// The bytes are already in memory: handing them over as the file's mapping lets libtiff read strips and
+// tiles in place. Without a mapping libtiff 4.5 refuses uncompressed tiles of a valid file ("Invalid tile
+// byte count"). libtiff only reads through a mapping opened for reading.
+int tiffMap(thandle_t handle, void** base, toff_t* size) {
+  auto* stream = static_cast<TiffStream*>(handle);
+  *base = const_cast<unsigned char*>(stream->data);
+  *size = stream->size;
+  return 1;
 }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 int tiffSilence(TIFF*, void*, const char*, const char*, va_list) {
@@ -468,8 +495,9 @@ bool Image::initWithTiffData(const unsigned char* bytes, size_t length) {
   if (options == nullptr) return false;
   TIFFOpenOptionsSetErrorHandlerExtR(options, &tiffSilence, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, &tiffSilence, nullptr);
-  // Strips and tiles of a hostile file may claim any size; no single allocation may exceed the largest image.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxSide) * kMaxSide * 4);
+  // Strips and tiles of a hostile file may claim any size; no single allocation may exceed the largest
+  // image the budget allows, at up to 8 bytes a pixel (16-bit RGBA).
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::max<int64_t>(pixelBudget_, 1) * 8));
   TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &stream, &tiffRead, &tiffWrite, &tiffSeek, &tiffClose,
                                  &tiffSize, &tiffMap, &tiffUnmap, options);
   TIFFOpenOptionsFree(options);
@@ -482,7 +510,7 @@ bool Image::initWithTiffData(const unsigned char* bytes, size_t length) {
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
   bool ok = false;
-  if (sideIsAcceptable(width) && sideIsAcceptable(height)) {
+  if (acceptsSize("TIFF", width, height)) {
     const size_t pixels = static_cast<size_t>(width) * height;
     auto* raster = static_cast<uint32_t*>(_TIFFmalloc(static_cast<tmsize_t>(pixels * 4)));
     if (raster != nullptr) {
@@ -521,10 +549,7 @@ bool Image::initWithWebpData(const unsigned char* bytes, size_t length) {
   }
   const int width = config.input.width;
   const int height = config.input.height;
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) {
-    logMessage("Image: WebP image of %dx%d refused", width, height);
-    return false;
-  }
+  if (!acceptsSize("WebP", width, height)) return false;
   const size_t stride = static_cast<size_t>(width) * 4;
   const size_t size = stride * height;
   pixelData_ = static_cast<unsigned char*>(std::malloc(size));
@@ -553,7 +578,8 @@ bool Image::initWithWebpData(const unsigned char* bytes, size_t length) {
 // TGA
 
 bool Image::initWithTGAData(const unsigned char* bytes, size_t length) {
-  TgaImage* tga = loadTgaImage(bytes, length);
+  TgaImage* tga = loadTgaImage(
+      bytes, length, [this](int32_t width, int32_t height) { return acceptsSize("TGA", width, height); });
   if (tga == nullptr) return false;
   bool ok = false;
   if (tga->status == TGA_OK) {

@@ -22,8 +22,12 @@ struct MipmapLevel {
 // image is discarded.
 class Image : public Ref {
  public:
-  // Images are capped on each side; anything larger is refused before memory is reserved for it.
+  // Images are capped on each side and in pixels; anything larger is refused before memory is reserved
+  // for it. A file of a few dozen bytes can declare a gigabyte of pixels, and the side limit alone still
+  // allows 1 GiB, so the pixel budget is what bounds a decode: 4096 x 4096 (64 MiB as RGBA8888) unless
+  // set otherwise. Once the GL's largest texture side is known, no side may exceed that either.
   static constexpr int32_t kMaxSide = 16384;
+  static constexpr int64_t kDefaultPixelBudget = int64_t{4096} * 4096;
   static constexpr int kMaxLevels = 16;
 
   Image();
@@ -59,6 +63,12 @@ class Image : public Ref {
 
   static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
+  // The most pixels (of the largest level) this image will decode; set before an init call.
+  void setPixelBudget(int64_t pixels) { pixelBudget_ = pixels; }
+  int64_t getPixelBudget() const { return pixelBudget_; }
+  // The longest side this image will decode: kMaxSide, or the GL's largest texture when that is smaller.
+  static int32_t maxSide();
+
   unsigned char* getPixelData() const { return pixelData_; }
   int64_t getPixelDataLength() const { return pixelDataLength_; }
   int32_t getWidth() const { return width_; }
@@ -76,6 +86,9 @@ class Image : public Ref {
   bool initWithPVRv2Data(const unsigned char* bytes, size_t length);
   bool initWithPVRv3Data(const unsigned char* bytes, size_t length);
   bool failContainer(const char* kind, const char* reason);
+  // Whether a width x height image of the given kind is within the side limit and the pixel budget; a
+  // refusal is logged.
+  bool acceptsSize(const char* kind, int64_t width, int64_t height) const;
   // Frees pixels and levels and returns the image to its empty state (the source path stays).
   void releasePixels();
   void premultiplyAlpha();
@@ -94,6 +107,7 @@ class Image : public Ref {
   int32_t levelCount_ = 0;
   bool premultipliedAlpha_ = true;
   std::string sourcePath_;
+  int64_t pixelBudget_ = kDefaultPixelBudget;
 };
 
 }  // namespace mirelo

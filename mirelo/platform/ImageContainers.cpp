@@ -30,8 +30,8 @@ uint64_t readLe64(const unsigned char* p) {
   return readLe32(p) | (static_cast<uint64_t>(readLe32(p + 4)) << 32);
 }
 
-bool sideIsAcceptable(uint32_t side) {
-  return side > 0 && side <= static_cast<uint32_t>(Image::kMaxSide);
+bool isPowerOfTwo(uint32_t side) {
+  return side != 0 && (side & (side - 1)) == 0;
 }
 uint32_t halve(uint32_t v) {
   return std::max(v / 2, 1u);
@@ -181,7 +181,10 @@ struct PvrWalk {
     const uint64_t blockBytes = static_cast<uint64_t>(rule.blockWidth) * rule.blockHeight * rule.bits / 8;
     const size_t remaining = dataLength - *offset;
     const size_t size = static_cast<size_t>(std::min<uint64_t>(across * down * blockBytes, remaining));
-    if (size < pvrLevelMinimum(fileFormat, rule, w, h) || size == 0) {
+    // A minimum of 0 means the level has no valid layout at all (PVRTC sides that are not powers of two):
+    // refused here, before a decoded block of w x h pixels is reserved for it.
+    const size_t minimum = pvrLevelMinimum(fileFormat, rule, w, h);
+    if (minimum == 0 || size < minimum) {
       error = "a mipmap level runs past the end of the data";
       return false;
     }
@@ -236,9 +239,8 @@ bool Image::initWithPVRv2Data(const unsigned char* bytes, size_t length) {
   const TextureFormatSupport support = deviceSupport();
   premultipliedAlpha_ = gPvrImagesHavePremultipliedAlpha;
 
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PVR", "bad size");
-  if (!support.npot && (nextPowerOfTwo(static_cast<int32_t>(width)) != static_cast<int32_t>(width) ||
-                        nextPowerOfTwo(static_cast<int32_t>(height)) != static_cast<int32_t>(height))) {
+  if (!acceptsSize("PVR", width, height)) return false;
+  if (!support.npot && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
     return failContainer("PVR", "sizes must be powers of two on this device");
   }
   const auto found = kPvr2Formats.find(pixelType);
@@ -247,6 +249,9 @@ bool Image::initWithPVRv2Data(const unsigned char* bytes, size_t length) {
     return failContainer("PVR", "BGRA8888 is not supported on this device");
   }
   const PixelFormat fileFormat = found->second;
+  if (isPvrtc(fileFormat) && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+    return failContainer("PVR", "PVRTC sides must be powers of two");
+  }
   const PixelFormat format = deviceFormatFor(fileFormat, support);
   if (pixelFormatBitsPerPixel(format) == 0) return failContainer("PVR", "no texture format for the data");
   const size_t present = length - kPvrHeaderSize;
@@ -301,7 +306,10 @@ bool Image::initWithPVRv3Data(const unsigned char* bytes, size_t length) {
   const PixelFormat fileFormat = found->second;
   const PixelFormat format = deviceFormatFor(fileFormat, support);
   if (pixelFormatBitsPerPixel(format) == 0) return failContainer("PVR", "no texture format for the data");
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PVR", "bad size");
+  if (!acceptsSize("PVR", width, height)) return false;
+  if (isPvrtc(fileFormat) && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+    return failContainer("PVR", "PVRTC sides must be powers of two");
+  }
   if (metadataLength > length - kPvrHeaderSize) return failContainer("PVR", "metadata runs past the end");
   if (mipmapCount == 0 || mipmapCount > static_cast<uint32_t>(kMaxLevels)) {
     return failContainer("PVR", "mipmap count out of range");
@@ -347,7 +355,7 @@ bool Image::initWithETCData(const unsigned char* bytes, size_t length) {
   releasePixels();
   const uint32_t width = pkmWidth(bytes);
   const uint32_t height = pkmHeight(bytes);
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("PKM", "bad size");
+  if (!acceptsSize("PKM", width, height)) return false;
   if (length - kPkmHeaderSize < etc1DataSize(width, height)) {
     return failContainer("PKM", "the blocks are shorter than the image");
   }
@@ -451,7 +459,7 @@ bool Image::initWithS3TCData(const unsigned char* bytes, size_t length) {
   if (std::memcmp(bytes + 84, "DXT3", 4) == 0) kind = 3;
   if (std::memcmp(bytes + 84, "DXT5", 4) == 0) kind = 5;
   if (kind == 0) return failContainer("DDS", "not DXT1, DXT3 or DXT5");
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("DDS", "bad size");
+  if (!acceptsSize("DDS", width, height)) return false;
   if (mipmapCount > static_cast<uint32_t>(kMaxLevels)) return failContainer("DDS", "more than 16 levels");
 
   const unsigned char* data = bytes + kDdsHeaderSize;
@@ -504,7 +512,7 @@ bool Image::initWithATITCData(const unsigned char* bytes, size_t length) {
     default:
       return failContainer("KTX", "not an ATC format");
   }
-  if (!sideIsAcceptable(width) || !sideIsAcceptable(height)) return failContainer("KTX", "bad size");
+  if (!acceptsSize("KTX", width, height)) return false;
   // A count of 0 means only the base level is stored (the rest are to be generated).
   if (mipmapCount == 0) mipmapCount = 1;
   if (mipmapCount > static_cast<uint32_t>(kMaxLevels)) return failContainer("KTX", "more than 16 levels");

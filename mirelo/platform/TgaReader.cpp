@@ -58,7 +58,8 @@ TgaImage* finish(TgaImage* image, int32_t status) {
 
 }  // namespace
 
-TgaImage* loadTgaImage(const unsigned char* bytes, size_t length) {
+TgaImage* loadTgaImage(const unsigned char* bytes, size_t length,
+                       const std::function<bool(int32_t width, int32_t height)>& acceptsSize) {
   auto* image = new (std::nothrow) TgaImage();
   if (image == nullptr) return nullptr;
   if (bytes == nullptr || length < 3) return finish(image, TGA_ERROR_MEMORY);
@@ -78,6 +79,7 @@ TgaImage* loadTgaImage(const unsigned char* bytes, size_t length) {
     return finish(image, TGA_ERROR_UNSUPPORTED);
   const int depth = image->pixelDepth;
   if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return finish(image, TGA_ERROR_UNSUPPORTED);
+  if (acceptsSize && !acceptsSize(image->width, image->height)) return finish(image, TGA_ERROR_UNSUPPORTED);
   const int bytesPerPixel = depth / 8;
   const bool alphaBitMeaningful = (bytes[17] & 0x0F) != 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace mirelo {
 
@@ -28,8 +29,10 @@ struct TgaImage {
 
 // Reads true-colour (types 2 and 10) and gray (type 3) TGA files of depth 8, 16, 24 or 32. The identity
 // field and any colour map are skipped, run-length packets never write past the image, and data that
-// ends before the image is complete fails. The result is malloc'ed; release it with freeTgaImage.
-TgaImage* loadTgaImage(const unsigned char* bytes, size_t length);
+// ends before the image is complete fails. A size that acceptsSize (when given) refuses fails before any
+// pixel memory is reserved. The result is malloc'ed; release it with freeTgaImage.
+TgaImage* loadTgaImage(const unsigned char* bytes, size_t length,
+                       const std::function<bool(int32_t width, int32_t height)>& acceptsSize = nullptr);
 void freeTgaImage(TgaImage* image);
 
 }  // namespace mirelo

@@ -1,7 +1,9 @@
 #include "mirelo/platform/UserSettings.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,44 @@ namespace {
 
 UserSettings* sharedUserSettings = nullptr;
 std::string legacyFilePath;
+
+// The legacy file that could not be moved aside after a failed migration, so that it is not read again.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+};
+FileIdentity abandonedLegacyFile;
+
+bool identify(const std::string& path, FileIdentity& out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  out = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  return true;
+}
+
+bool isAbandoned(const std::string& path) {
+  FileIdentity id;
+  return identify(path, id) && id.device == abandonedLegacyFile.device &&
+         id.inode == abandonedLegacyFile.inode && id.size == abandonedLegacyFile.size &&
+         id.modified.tv_sec == abandonedLegacyFile.modified.tv_sec &&
+         id.modified.tv_nsec == abandonedLegacyFile.modified.tv_nsec;
+}
+
+// A legacy file that cannot be read or parsed would otherwise be read, and logged, at every access. After
+// one failed migration it is renamed aside, kept for a look but never read again.
+void abandonLegacyFile() {
+  const std::string aside = legacyFilePath + ".corrupt";
+  if (std::rename(legacyFilePath.c_str(), aside.c_str()) == 0) {
+    ioskit::log("the legacy settings file %s is unusable; moved aside to %s", legacyFilePath.c_str(),
+                aside.c_str());
+    return;
+  }
+  ioskit::log("the legacy settings file %s is unusable and cannot be moved aside (%s); it is ignored",
+              legacyFilePath.c_str(), std::strerror(errno));
+  identify(legacyFilePath, abandonedLegacyFile);
+}
 
 using Document = std::unique_ptr<tinyxml2::XMLDocument>;
 
@@ -76,17 +116,20 @@ tinyxml2::XMLElement* findLegacyEntry(const char* key, Document& doc) {
   std::FILE* probe = std::fopen(legacyFilePath.c_str(), "r");
   if (!probe) return nullptr;
   std::fclose(probe);
+  if (isAbandoned(legacyFilePath)) return nullptr;
   doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
   FileUtils* files = FileUtils::getInstance();
   std::string text = files ? files->readTextFile(legacyFilePath) : std::string();
   if (text.empty()) {
     ioskit::log("can not read xml file");
+    abandonLegacyFile();
     return nullptr;
   }
   tinyxml2::XMLElement* root = nullptr;
   if (doc->Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS) root = doc->RootElement();
   if (!root) {
     ioskit::log("read root node error");
+    abandonLegacyFile();
     return nullptr;
   }
   if (!root->FirstChildElement()) {

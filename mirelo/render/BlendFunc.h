@@ -10,6 +10,13 @@ struct BlendFunc {
   GLenum src = GL_ONE;
   GLenum dst = GL_ZERO;
 
+  // How a texture's alpha is blended over what is drawn: premultiplied colours are added as they are,
+  // straight ones are scaled by their alpha first.
+  static BlendFunc forAlpha(bool premultiplied) {
+    return premultiplied ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
+                         : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+  }
+
   bool isDisabled() const { return src == GL_ONE && dst == GL_ZERO; }
   bool operator==(const BlendFunc& other) const { return src == other.src && dst == other.dst; }
   bool operator!=(const BlendFunc& other) const { return !(*this == other); }

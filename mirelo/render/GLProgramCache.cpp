@@ -64,6 +64,27 @@ std::string lightHeader() {
   return buffer;
 }
 
+// Compiles and links one built-in kind into the program; false when it fails or the kind is unknown.
+bool buildBuiltin(GLProgram* program, int type) {
+  if (!program || type < 0 || type >= GLProgramCache::kBuiltinTypeCount) return false;
+  const BuiltinProgram& builtin = kBuiltins[type];
+  bool compiled;
+  if (builtin.lit) {
+    std::string header = lightHeader();
+    compiled =
+        program->initFromSources((header + builtin.vertex).c_str(), (header + builtin.fragment).c_str());
+  } else {
+    compiled = program->initFromSources(builtin.vertex, builtin.fragment);
+  }
+  if (!compiled) return false;
+  // The stencil program's sources also spell the position "aVertex".
+  if (type == GLProgramCache::kPositionUColor)
+    program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
+  if (!program->link()) return false;
+  program->updateBuiltinUniformLocations();
+  return true;
+}
+
 }  // namespace
 
 const char* GLProgramCache::builtinName(int type) {
@@ -71,10 +92,7 @@ const char* GLProgramCache::builtinName(int type) {
 }
 
 GLProgramCache* GLProgramCache::getInstance() {
-  if (!sharedCache) {
-    sharedCache = new (std::nothrow) GLProgramCache();
-    if (sharedCache) sharedCache->loadBuiltinPrograms();
-  }
+  if (!sharedCache) sharedCache = new (std::nothrow) GLProgramCache();
   return sharedCache;
 }
 
@@ -90,7 +108,13 @@ GLProgramCache::~GLProgramCache() {
 
 GLProgram* GLProgramCache::getProgram(const std::string& name) const {
   auto it = programs_.find(name);
-  return it == programs_.end() ? nullptr : it->second;
+  if (it != programs_.end()) return it->second;
+  for (int type = 0; type < kBuiltinTypeCount; ++type) {
+    if (name != kBuiltins[type].name) continue;
+    if (tried_[type] || !buildAndStore(type)) return nullptr;
+    return programs_.find(name)->second;
+  }
+  return nullptr;
 }
 
 void GLProgramCache::addProgram(GLProgram* program, const std::string& name) {
@@ -105,39 +129,28 @@ void GLProgramCache::addProgram(GLProgram* program, const std::string& name) {
 }
 
 void GLProgramCache::loadBuiltinPrograms() {
-  for (int type = 0; type < kBuiltinTypeCount; ++type) {
-    auto* program = new (std::nothrow) GLProgram();
-    if (!program) continue;
-    if (!loadBuiltinProgram(program, type)) {
-      logMessage("GLProgramCache: the built-in program %s is not available", kBuiltins[type].name);
-      program->release();
-      continue;
-    }
-    auto [it, inserted] = programs_.emplace(kBuiltins[type].name, program);
-    if (!inserted) {
-      it->second->release();
-      it->second = program;
-    }
+  for (int type = 0; type < kBuiltinTypeCount; ++type) buildAndStore(type);
+}
+
+bool GLProgramCache::buildAndStore(int type) const {
+  tried_[type] = true;
+  auto* program = new (std::nothrow) GLProgram();
+  if (!program) return false;
+  if (!buildBuiltin(program, type)) {
+    logMessage("GLProgramCache: the built-in program %s is not available", kBuiltins[type].name);
+    program->release();
+    return false;
   }
+  auto [it, inserted] = programs_.emplace(kBuiltins[type].name, program);
+  if (!inserted) {
+    it->second->release();
+    it->second = program;
+  }
+  return true;
 }
 
 bool GLProgramCache::loadBuiltinProgram(GLProgram* program, int type) {
-  if (!program || type < 0 || type >= kBuiltinTypeCount) return false;
-  const BuiltinProgram& builtin = kBuiltins[type];
-  bool compiled;
-  if (builtin.lit) {
-    std::string header = lightHeader();
-    compiled =
-        program->initFromSources((header + builtin.vertex).c_str(), (header + builtin.fragment).c_str());
-  } else {
-    compiled = program->initFromSources(builtin.vertex, builtin.fragment);
-  }
-  if (!compiled) return false;
-  // The stencil program's sources also spell the position "aVertex".
-  if (type == kPositionUColor) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
-  if (!program->link()) return false;
-  program->updateBuiltinUniformLocations();
-  return true;
+  return buildBuiltin(program, type);
 }
 
 }  // namespace mirelo

@@ -8,8 +8,9 @@
 
 namespace mirelo {
 
-// The built-in programs, created on first use and handed out by name. The cache holds one reference to
-// each program until destroyInstance.
+// The built-in programs, handed out by name. Each is compiled when it is first asked for, so that start-up
+// pays only for the programs a game draws with. The cache holds one reference to each program until
+// destroyInstance.
 class GLProgramCache : public Ref {
  public:
   // The built-in program kinds, in the order they are loaded.
@@ -48,6 +49,8 @@ class GLProgramCache : public Ref {
 
   ~GLProgramCache() override;
 
+  // The program stored under the name; a built-in one not asked for before is built now. Null for an
+  // unknown name and for a built-in program that does not compile or link (logged once).
   GLProgram* getProgram(const std::string& name) const;
   // Keeps a program made elsewhere in the engine under a name, so that it is built once per process: the
   // cache retains it and lets go of any program stored under that name before. A null program is ignored.
@@ -61,8 +64,13 @@ class GLProgramCache : public Ref {
 
  private:
   GLProgramCache() = default;
+  // Builds one built-in kind and stores it; false (logged) when it cannot be built.
+  bool buildAndStore(int type) const;
 
-  std::unordered_map<std::string, GLProgram*> programs_;
+  // Filled as programs are asked for: building on demand does not change what the cache hands out.
+  mutable std::unordered_map<std::string, GLProgram*> programs_;
+  // Built-in kinds tried already, so that a program that fails is not compiled again on every request.
+  mutable bool tried_[kBuiltinTypeCount] = {};
 };
 
 }  // namespace mirelo

@@ -5,8 +5,6 @@
 #include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderHooks.h"
-#include "mirelo/render/Renderer.h"
-#include "mirelo/scene/Director.h"
 
 namespace mirelo {
 
@@ -129,9 +127,7 @@ void MeshCommand::batchDraw() {
     programState_->applyUniforms();
   }
   gl().drawElements(primitive_, indexCount_, indexFormat_, nullptr);
-  Renderer* renderer = Director::getInstance()->getRenderer();
-  renderer->addDrawnBatches(1);
-  renderer->addDrawnVertices(indexCount_);
+  renderHooks().addDrawnBatchesAndVertices(1, indexCount_);
 }
 
 void MeshCommand::postBatchDraw() {
@@ -153,9 +149,7 @@ void MeshCommand::execute() {
   if (programState_) programState_->apply(modelView_);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
   gl().drawElements(primitive_, indexCount_, indexFormat_, nullptr);
-  Renderer* renderer = Director::getInstance()->getRenderer();
-  renderer->addDrawnBatches(1);
-  renderer->addDrawnVertices(indexCount_);
+  renderHooks().addDrawnBatchesAndVertices(1, indexCount_);
   restoreRenderState();
   gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -3,8 +3,7 @@
 #include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/Primitive.h"
-#include "mirelo/render/Renderer.h"
-#include "mirelo/scene/Director.h"
+#include "mirelo/render/RenderHooks.h"
 
 namespace mirelo {
 
@@ -29,9 +28,7 @@ void PrimitiveCommand::execute() const {
   if (programState_) programState_->apply(modelView_);
   if (!primitive_) return;
   primitive_->draw();
-  Renderer* renderer = Director::getInstance()->getRenderer();
-  renderer->addDrawnBatches(1);
-  renderer->addDrawnVertices(primitive_->getCount());
+  renderHooks().addDrawnBatchesAndVertices(1, primitive_->getCount());
 }
 
 }  // namespace mirelo

@@ -1,6 +1,6 @@
 #include "mirelo/render/RenderCommand.h"
 
-#include "mirelo/scene/Camera.h"
+#include "mirelo/render/RenderHooks.h"
 
 namespace mirelo {
 
@@ -8,7 +8,8 @@ void RenderCommand::init(float globalOrder, const Mat4& modelViewTransform, uint
   globalOrder_ = globalOrder;
   if (flags & kFlagRenderAs3D) {
     // Outside a camera pass the depth is left as it was.
-    if (const Camera* camera = Node::getVisitingCamera()) depth_ = camera->viewDepthOf(modelViewTransform);
+    float depth = 0.0f;
+    if (renderHooks().visitingCameraDepth(modelViewTransform, &depth)) depth_ = depth;
     is3D_ = true;
   } else {
     is3D_ = false;

@@ -1,12 +1,13 @@
 #pragma once
 
-// What the GL layer (state cache, programs) reads from the configuration and the director.
+// What the GL layer (renderer, commands, state cache, programs) reads from the configuration and the
+// director.
 //
 // The GL layer sits below both services, so it reaches them through this one table of plain function
-// pointers rather than by including them. The defaults answer as those services do before they are set
-// up: no vertex-array objects, one light of each kind, identity matrices, no frames drawn, a 1/60 s
-// interval. Configuration and the director install their own answers when they start (see the hook notes
-// below); tests install theirs through ScopedRenderHooks.
+// pointers rather than by including them: nothing in mirelo/render includes the scene folder. The defaults
+// answer as those services do before they are set up: no vertex-array objects, one light of each kind,
+// identity matrices, no frames drawn, a 1/60 s interval. Configuration and the director install their own
+// answers when they start (see the hook notes below); tests install theirs through ScopedRenderHooks.
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@
 
 namespace mirelo {
 
+class Renderer;
 class Scheduler;
 
 // What Configuration answers (the texture hooks' defaults).
@@ -50,8 +52,19 @@ struct RenderHooks {
   float (*contentScaleFactor)() = [] { return 1.0f; };
   // Director: the scheduler that the texture cache's asynchronous delivery runs on (null: none yet).
   Scheduler* (*scheduler)() = []() -> Scheduler* { return nullptr; };
-  // Director's renderer: count a draw call made outside the render queue (TextureAtlas).
+  // Director's renderer: count a draw call made outside the render queue (TextureAtlas) or by a command
+  // that draws for itself (mesh and primitive commands).
   void (*addDrawnBatchesAndVertices)(int64_t batches, int64_t vertices) = [](int64_t, int64_t) {};
+  // Director: its renderer, which group commands take their render queues from (null: none yet).
+  Renderer* (*renderer)() = []() -> Renderer* { return nullptr; };
+  // Director: whether nodes are culled in the pass being drawn. Only the running scene's default camera
+  // culls; a pass of any other camera draws everything.
+  bool (*cullingApplies)() = [] { return true; };
+  // Director: the depth at which the camera being visited sees a transform's origin (commands drawn as
+  // 3D sort by it); false outside a camera's pass.
+  bool (*visitingCameraDepth)(const Mat4& transform, float* depth) = [](const Mat4&, float*) {
+    return false;
+  };
 };
 
 RenderHooks& renderHooks();

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "ioskit/gl/GLExtensions.h"
 #include "mirelo/foundation/Log.h"
+#include "mirelo/foundation/Vec2.h"
 #include "mirelo/render/BatchCommand.h"
 #include "mirelo/render/CustomCommand.h"
 #include "mirelo/render/GLFunctions.h"
@@ -21,9 +23,6 @@
 #include "mirelo/render/QuadCommand.h"
 #include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/TrianglesCommand.h"
-#include "mirelo/scene/Camera.h"
-#include "mirelo/scene/Director.h"
-#include "mirelo/scene/Scene.h"
 
 namespace mirelo {
 
@@ -81,10 +80,10 @@ void transformVertices(TexturedVertex* vertices, int count, const Mat4& modelVie
 }  // namespace
 
 Renderer::Renderer()
-    : verts_(new TexturedVertex[VBO_SIZE]()),
-      indices_(new uint16_t[INDEX_VBO_SIZE]()),
-      quadVerts_(new TexturedVertex[VBO_SIZE]()),
-      quadIndices_(new uint16_t[INDEX_VBO_SIZE]()) {
+    : verts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))),
+      indices_(static_cast<uint16_t*>(std::calloc(INDEX_VBO_SIZE, sizeof(uint16_t)))),
+      quadVerts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))),
+      quadIndices_(static_cast<uint16_t*>(std::calloc(INDEX_VBO_SIZE, sizeof(uint16_t)))) {
   groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
   commandGroupStack_.push(0);
   renderGroups_.emplace_back();
@@ -107,6 +106,9 @@ Renderer::~Renderer() {
 }
 
 void Renderer::initGLView() {
+  // Made once: a second view keeps the buffers of the first rather than making (and losing track of) a
+  // second set.
+  if (glViewAssigned_) return;
   for (int q = 0; q < MAX_QUADS; ++q) {
     uint16_t* index = &quadIndices_[q * 6];
     const auto base = static_cast<uint16_t>(q * 4);
@@ -139,8 +141,10 @@ void Renderer::setupVBOAndVAO() {
     const void* vertices;
     const void* indices;
   };
-  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, verts_.get(), indices_.get()},
-                         {&quadVAO_, quadbuffersVBO_, quadVerts_.get(), quadIndices_.get()}};
+  // Vertex buffers get their storage without contents: every frame uploads what it draws, and copying
+  // the empty arrays would only make both copies resident.
+  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr, indices_.get()},
+                         {&quadVAO_, quadbuffersVBO_, nullptr, quadIndices_.get()}};
   for (const Kind& kind : kinds) {
     gl().genVertexArraysOES(1, kind.vao);
     GLStateCache::bindVertexArray(*kind.vao);
@@ -168,9 +172,9 @@ void Renderer::setupVBO() {
 void Renderer::mapBuffers() {
   GLStateCache::bindVertexArray(0);
   gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, verts_.get(), GL_DYNAMIC_DRAW);
+  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
   gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
-  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, quadVerts_.get(), GL_DYNAMIC_DRAW);
+  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, indices_.get(), GL_STATIC_DRAW);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
@@ -514,24 +518,29 @@ void Renderer::setDepthTest(bool enable) {
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-  Director* director = Director::getInstance();
-  Scene* scene = director->getRunningScene();
-  // Culling is measured against the default camera's view only; other cameras see everything.
-  if (scene && scene->getDefaultCamera() != Node::getVisitingCamera()) return true;
+  if (!renderHooks().cullingApplies()) return true;
 
-  const Size& winSize = director->getWinSize();
-  const float halfW = winSize.width / 2;
-  const float halfH = winSize.height / 2;
-  const float a = size.width / 2;
-  const float b = size.height / 2;
-  Vec3 centre;
-  transform.transformVector(a, b, 0.0f, 1.0f, &centre);
-  const float x = centre.x - halfW;
-  const float y = centre.y - halfH;
-  const float* m = transform.m;
-  const float w = std::max(std::fabs(a * m[0] + b * m[4]), std::fabs(a * m[0] - b * m[4]));
-  const float h = std::max(std::fabs(a * m[1] + b * m[5]), std::fabs(a * m[1] - b * m[5]));
-  return std::fabs(x) - w < halfW && std::fabs(y) - h < halfH;
+  // The node is judged where it is drawn: its rectangle through the model-view and the projection in
+  // force (inside a scene's pass, the camera's view and projection), in clip space. A moved or scaled
+  // scene, whose transform the model-view holds twice and the camera's view takes back once, is thus
+  // tested in its place, in either projection.
+  const Mat4 clipFromNode = renderHooks().projectionMatrix() * transform;
+  float minX = INFINITY;
+  float maxX = -INFINITY;
+  float minY = INFINITY;
+  float maxY = -INFINITY;
+  for (const Vec2& corner :
+       {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height), Vec2(size.width, size.height)}) {
+    Vec4 p;
+    clipFromNode.transformVector(Vec4(corner.x, corner.y, 0, 1), &p);
+    // A corner at or behind the eye has no place on the screen: the GL's own clipping decides.
+    if (!(p.w > 0)) return true;
+    minX = std::min(minX, p.x / p.w);
+    maxX = std::max(maxX, p.x / p.w);
+    minY = std::min(minY, p.y / p.w);
+    maxY = std::max(maxY, p.y / p.w);
+  }
+  return minX < 1 && maxX > -1 && minY < 1 && maxY > -1;
 }
 
 }  // namespace mirelo

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <stack>
 #include <vector>
@@ -36,7 +37,7 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Fills the quad indices and creates the GL buffers; from then on render draws.
+  // Fills the quad indices and creates the GL buffers, once; from then on render draws.
   void initGLView();
 
   // Queues the command in the render queue on top of the group stack. The command must stay alive until
@@ -100,16 +101,22 @@ class Renderer {
   std::vector<TrianglesCommand*> batchedCommands_;
   std::vector<QuadCommand*> batchQuadCommands_;
 
-  // The fixed arrays are allocated once; batching allocates nothing per frame.
-  std::unique_ptr<TexturedVertex[]> verts_;
-  std::unique_ptr<uint16_t[]> indices_;
+  // The fixed arrays are allocated once; batching allocates nothing per frame. They come zeroed from the
+  // system, so that only the part frames fill becomes resident (a full vertex array is 1.5 MB).
+  struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+  };
+  template <class T>
+  using ZeroedArray = std::unique_ptr<T[], FreeDeleter>;
+  ZeroedArray<TexturedVertex> verts_;
+  ZeroedArray<uint16_t> indices_;
   GLuint buffersVAO_ = 0;
   GLuint buffersVBO_[2] = {0, 0};
   int filledVertex_ = 0;
   int filledIndex_ = 0;
 
-  std::unique_ptr<TexturedVertex[]> quadVerts_;
-  std::unique_ptr<uint16_t[]> quadIndices_;
+  ZeroedArray<TexturedVertex> quadVerts_;
+  ZeroedArray<uint16_t> quadIndices_;
   GLuint quadVAO_ = 0;
   GLuint quadbuffersVBO_[2] = {0, 0};
   int numberQuads_ = 0;

@@ -1,21 +1,28 @@
 #include "mirelo/scene/Director.h"
 
 #include <climits>
+#include <cstdio>
 
-#include "ioskit/Clock.h"
 #include "mirelo/foundation/AutoreleasePool.h"
+#include "mirelo/foundation/BackgroundTaskPool.h"
 #include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/Console.h"
 #include "mirelo/foundation/EventCustom.h"
 #include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/FpsImage.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/foundation/Value.h"
 #include "mirelo/platform/Application.h"
+#include "mirelo/platform/Clock.h"
+#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/Image.h"
+#include "mirelo/platform/UserSettings.h"
 #include "mirelo/platform/ios/MRAccelerometerDispatcher.h"
+#include "mirelo/render/GLProgramCache.h"
+#include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderCommand.h"
 #include "mirelo/render/RenderHooks.h"
@@ -23,10 +30,15 @@
 #include "mirelo/render/Texture2D.h"
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/ActionManager.h"
+#include "mirelo/scene/AnimationCache.h"
+#include "mirelo/scene/Camera.h"
 #include "mirelo/scene/DrawPrimitives.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
+#include "mirelo/scene/SpriteFrameCache.h"
+#include "mirelo/text/FontFNT.h"
 #include "mirelo/text/FontFreeType.h"
+#include "mirelo/text/LabelAtlas.h"
 
 namespace mirelo {
 
@@ -38,6 +50,9 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 namespace {
 
 Director* sharedDirector = nullptr;
+
+// The texture-cache key of the statistics digits.
+const char* const kStatsImageKey = "/mr_fps_images";
 
 // Matrix-stack selection as the stacks are stored; an unknown type selects nothing.
 std::deque<Mat4>* stackFor(Director* director, MatrixStackType type, std::deque<Mat4>& modelView,
@@ -141,6 +156,17 @@ bool Director::init() {
     renderer->addDrawnBatches(batches);
     renderer->addDrawnVertices(vertices);
   };
+  hooks.renderer = []() -> Renderer* { return Director::getInstance()->getRenderer(); };
+  hooks.cullingApplies = [] {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    return !scene || scene->getDefaultCamera() == Node::getVisitingCamera();
+  };
+  hooks.visitingCameraDepth = [](const Mat4& transform, float* depth) {
+    const Camera* camera = Node::getVisitingCamera();
+    if (!camera) return false;
+    *depth = camera->viewDepthOf(transform);
+    return true;
+  };
 
   // Acceleration events go to our dispatcher. The source reads the shared pointer rather than getInstance,
   // so a sample arriving after the director is gone is recorded and not dispatched instead of making a new
@@ -192,6 +218,7 @@ void Director::destroyTextureCache() {
 }
 
 Director::~Director() {
+  releaseStatsLabels();
   // Scenes first: their nodes release render commands and listeners that reach into the renderer and the
   // dispatcher, which must still exist.
   if (runningScene_) {
@@ -241,9 +268,11 @@ void Director::setGLView(GLView* openGLView) {
   openGLView_ = openGLView;
   winSizeInPoints_ = openGLView_->getDesignResolutionSize();
   createStatsLabel();
+  // Enabled before the projection is set: scenes made before the view hear of the window's projection
+  // and give their cameras its size.
+  eventDispatcher_->setEnabled(true);
   setGLDefaultValues();
   renderer_->initGLView();
-  eventDispatcher_->setEnabled(true);
 }
 
 void Director::setGLDefaultValues() {
@@ -252,9 +281,67 @@ void Director::setGLDefaultValues() {
   setProjection(projection_);
 }
 
+void Director::releaseStatsLabels() {
+  for (LabelAtlas** label : {&FPSLabel_, &drawnBatchesLabel_, &drawnVerticesLabel_}) {
+    if (*label) (*label)->release();
+    *label = nullptr;
+  }
+}
+
 void Director::createStatsLabel() {
-  // Hook: the statistics labels (LabelAtlas over the built-in digits image) are built here once labels
-  // and the texture cache are part of the engine; until then there are none and showStats does nothing.
+  // The labels need the GL context the view brings; setGLView makes them once there is one. (A view may set
+  // its design resolution, and so call here, before it is handed to the director.)
+  if (!openGLView_) return;
+  std::string fpsText = "00.0";
+  std::string batchesText = "000";
+  std::string verticesText = "00000";
+  if (FPSLabel_ && drawnBatchesLabel_ && drawnVerticesLabel_) {
+    fpsText = FPSLabel_->getString();
+    batchesText = drawnBatchesLabel_->getString();
+    verticesText = drawnVerticesLabel_->getString();
+  }
+  if (FPSLabel_ || drawnBatchesLabel_ || drawnVerticesLabel_) {
+    releaseStatsLabels();
+    textureCache_->removeTextureForKey(kStatsImageKey);
+    FileUtils::getInstance()->clearPathCache();
+  }
+
+  // The digits are drawn small and often: four bits a channel are plenty.
+  const PixelFormat savedFormat = Texture2D::getDefaultPixelFormat();
+  Texture2D::setDefaultPixelFormat(PixelFormat::RGBA4444);
+  Texture2D* texture = nullptr;
+  auto* image = new Image();
+  if (image->initWithImageData(fpsImageData, fpsImageDataLength())) {
+    texture = textureCache_->addImageWithKey(image, kStatsImageKey);
+  } else {
+    logMessage("Director: the statistics digits image cannot be decoded; no statistics");
+  }
+  image->release();
+  Texture2D::setDefaultPixelFormat(savedFormat);
+  if (!texture) return;
+
+  auto makeLabel = [&](const std::string& text) -> LabelAtlas* {
+    LabelAtlas* label = LabelAtlas::create();
+    if (!label || !label->initFromText(text, texture, 12, 32, '.')) return nullptr;
+    // The cells are measured in the image's own pixels, whatever the content scale.
+    label->setIgnoreContentScale(true);
+    label->retain();
+    label->setScale(1.0f / contentScaleFactor_);
+    return label;
+  };
+  FPSLabel_ = makeLabel(fpsText);
+  drawnBatchesLabel_ = makeLabel(batchesText);
+  drawnVerticesLabel_ = makeLabel(verticesText);
+  if (!FPSLabel_ || !drawnBatchesLabel_ || !drawnVerticesLabel_) {
+    releaseStatsLabels();
+    return;
+  }
+
+  const auto step = static_cast<float>(static_cast<int>(22 / contentScaleFactor_));
+  const Vec2 origin = getVisibleOrigin();
+  drawnVerticesLabel_->setPosition(Vec2(0, step * 2) + origin);
+  drawnBatchesLabel_->setPosition(Vec2(0, step) + origin);
+  FPSLabel_->setPosition(origin);
 }
 
 Size Director::getWinSizeInPixels() const {
@@ -367,7 +454,7 @@ const Mat4& Director::getMatrix(MatrixStackType type) const {
 // --- loop ---
 
 void Director::calculateDeltaTime() {
-  const double now = ioskit::Clock::now();
+  const double now = Clock::now();
   if (nextDeltaTimeZero_ || !lastUpdateValid_) {
     nextDeltaTimeZero_ = false;
     deltaTime_ = 0;
@@ -411,12 +498,36 @@ void Director::drawScene() {
 
 void Director::showStats() {
   accumDt_ += deltaTime_;
-  // The labels are not built yet (see createStatsLabel).
+  if (!FPSLabel_ || !drawnBatchesLabel_ || !drawnVerticesLabel_) return;
+
+  char text[64];
+  smoothedDeltaTime_ = 0.1f * deltaTime_ + 0.9f * smoothedDeltaTime_;
+  frameRate_ = 1.0f / smoothedDeltaTime_;
+  if (accumDt_ > 0.1f) {
+    std::snprintf(text, sizeof text, "%.1f / %.3f", frameRate_, secondsPerFrame_);
+    FPSLabel_->setString(text);
+    accumDt_ = 0;
+  }
+  const auto batches = static_cast<unsigned long>(renderer_->getDrawnBatches());
+  if (batches != shownBatches_) {
+    std::snprintf(text, sizeof text, "GL calls:%6lu", batches);
+    drawnBatchesLabel_->setString(text);
+    shownBatches_ = batches;
+  }
+  const auto vertices = static_cast<unsigned long>(renderer_->getDrawnVertices());
+  if (vertices != shownVertices_) {
+    std::snprintf(text, sizeof text, "GL verts:%6lu", vertices);
+    drawnVerticesLabel_->setString(text);
+    shownVertices_ = vertices;
+  }
+  drawnVerticesLabel_->visit(renderer_, Mat4::IDENTITY, 0);
+  drawnBatchesLabel_->visit(renderer_, Mat4::IDENTITY, 0);
+  FPSLabel_->visit(renderer_, Mat4::IDENTITY, 0);
 }
 
 void Director::calculateFrameTime() {
   static float smoothed = 0.0f;
-  const double now = ioskit::Clock::now();
+  const double now = Clock::now();
   smoothed = 0.1f * static_cast<float>(now - lastUpdate_) + 0.9f * smoothed;
   secondsPerFrame_ = smoothed;
 }
@@ -455,13 +566,13 @@ void Director::replaceScene(Scene* scene) {
     logMessage("Director: replaceScene with a null scene ignored");
     return;
   }
-  // With nothing running yet, the scene only becomes the pending one. A scene already pending (an earlier
-  // runWithScene or replaceScene this frame) is replaced and released rather than stacked beneath it.
-  if (!runningScene_ && !nextScene_) {
+  if (scene == nextScene_) return;
+  // With nothing running yet this is the first scene, started as runWithScene starts it; one that was
+  // pending already stays in the stack below it and never runs.
+  if (!runningScene_) {
     runWithScene(scene);
     return;
   }
-  if (scene == nextScene_) return;
 
   if (nextScene_) {
     if (nextScene_->isRunning()) nextScene_->onExit();
@@ -516,8 +627,20 @@ void Director::reset() {
   for (Scene* scene : scenesStack_) scene->release();
   scenesStack_.clear();
   stopAnimation();
+  releaseStatsLabels();
+  FontFNT::purgeConfigCache();
   // Fonts still held by live labels keep the library open until the last of them is gone.
   FontFreeType::shutdownLibrary();
+
+  // The engine's caches go in this order: frames and animations before the textures they hold, program
+  // states with the programs, then the services that everything above may still have used.
+  AnimationCache::destroyInstance();
+  SpriteFrameCache::destroyInstance();
+  GLProgramCache::destroyInstance();
+  ProgramStateCache::destroyInstance();
+  FileUtils::destroyInstance();
+  BackgroundTaskPool::destroyInstance();
+  UserSettings::destroyInstance();
   GLStateCache::invalidate();
   destroyTextureCache();
 }
@@ -526,10 +649,10 @@ void Director::purgeDirector() {
   reset();
   DrawPrimitives::release();
   if (openGLView_) {
+    // The view's end gives up the reference this director held on it.
     GLView* view = openGLView_;
     openGLView_ = nullptr;
     view->end();
-    view->release();
   }
   release();
 }
@@ -565,7 +688,7 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
 }
 
 void DisplayLinkDirector::startAnimation() {
-  lastUpdate_ = ioskit::Clock::now();
+  lastUpdate_ = Clock::now();
   lastUpdateValid_ = true;
   invalid_ = false;
   if (Application* application = Application::getInstance()) {

@@ -131,6 +131,7 @@ class Director : public Ref {
   void calculateDeltaTime();
   void switchToNextScene();
   void showStats();
+  void releaseStatsLabels();
   void calculateFrameTime();
   void purgeDirector();
   void restartDirector();
@@ -162,6 +163,10 @@ class Director : public Ref {
   LabelAtlas* FPSLabel_ = nullptr;
   LabelAtlas* drawnBatchesLabel_ = nullptr;
   LabelAtlas* drawnVerticesLabel_ = nullptr;
+  // Smoothed frame time behind the frame rate shown, and the counters the labels show now.
+  float smoothedDeltaTime_ = 0.016f;
+  unsigned long shownBatches_ = 0;
+  unsigned long shownVertices_ = 0;
   bool paused_ = false;
   uint32_t totalFrames_ = 0;
   float secondsPerFrame_ = 1.0f;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "mirelo/render/CustomCommand.h"
+#include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLProgram.h"
 #include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
@@ -107,11 +108,11 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/) {
 
   GLStateCache::enableAttributes((1u << GLProgram::VERTEX_ATTRIB_POSITION) |
                                  (1u << GLProgram::VERTEX_ATTRIB_COLOR));
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, noMVPVertices_);
-  glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, squareColors_);
+  gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+  gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, noMVPVertices_);
+  gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, squareColors_);
   GLStateCache::setBlendFunc(blendFunc_.src, blendFunc_.dst);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  gl().drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
   if (Renderer* renderer = director_->getRenderer()) {
     renderer->addDrawnBatches(1);

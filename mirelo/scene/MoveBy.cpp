@@ -39,9 +39,11 @@ void MoveBy::startWithTarget(Node* target) {
 
 void MoveBy::update(float t) {
   if (target_ == nullptr) return;
-  const Vec3 current = target_->getPosition3D();
-  startPosition_ += current;
-  startPosition_ -= previousPosition_;
+  // What moved the node since the last update joins the path. The difference is taken first: where
+  // nothing else moved the node it is exactly 0, and the start stays exact frame after frame.
+  Vec3 moved = target_->getPosition3D();
+  moved -= previousPosition_;
+  startPosition_ += moved;
   const Vec3 next(startPosition_.x + delta_.x * t, startPosition_.y + delta_.y * t,
                   startPosition_.z + delta_.z * t);
   target_->setPosition3D(next);

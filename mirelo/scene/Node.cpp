@@ -743,31 +743,39 @@ const Mat4& Node::getNodeToParentTransform() const {
   const bool needsSkewMatrix = skewX_ != 0 || skewY_ != 0;
   const Vec2 anchorPoint(anchorPointInPoints_.x * scaleX_, anchorPointInPoints_.y * scaleY_);
 
-  Mat4 translation;
-  if (needsSkewMatrix) {
-    Mat4::createTranslation(x + anchorPoint.x, y + anchorPoint.y, z, &translation);
+  const bool unrotated = rotationQuat_.x == 0 && rotationQuat_.y == 0 && rotationQuat_.z == 0 &&
+                         rotationQuat_.w == 1 && rotationZ_X_ == rotationZ_Y_;
+  if (unrotated && !needsSkewMatrix) {
+    // The common case of a node moved every frame: the products below reduce to a translation by the
+    // position less the anchor, written directly (the same numbers, without two matrix products).
+    Mat4::createTranslation(x - anchorPoint.x, y - anchorPoint.y, z, &transform_);
   } else {
-    Mat4::createTranslation(x, y, z, &translation);
-  }
-
-  Mat4 rotation;
-  Mat4::createRotation(rotationQuat_, &rotation);
-  if (rotationZ_X_ != rotationZ_Y_) {
-    const float radiansX = -rotationZ_X_ * kRadiansPerDegree;
-    const float radiansY = -rotationZ_Y_ * kRadiansPerDegree;
-    const float cx = std::cos(radiansX), sx = std::sin(radiansX);
-    const float cy = std::cos(radiansY), sy = std::sin(radiansY);
-    float* m = rotation.m;
-    for (int column = 0; column < 3; ++column) {
-      const float a = m[column * 4];
-      const float b = m[column * 4 + 1];
-      m[column * 4] = cy * a - sx * b;
-      m[column * 4 + 1] = sy * a + cx * b;
+    Mat4 translation;
+    if (needsSkewMatrix) {
+      Mat4::createTranslation(x + anchorPoint.x, y + anchorPoint.y, z, &translation);
+    } else {
+      Mat4::createTranslation(x, y, z, &translation);
     }
-  }
 
-  transform_ = translation * rotation;
-  transform_.translate(-anchorPoint.x, -anchorPoint.y, 0);
+    Mat4 rotation;
+    Mat4::createRotation(rotationQuat_, &rotation);
+    if (rotationZ_X_ != rotationZ_Y_) {
+      const float radiansX = -rotationZ_X_ * kRadiansPerDegree;
+      const float radiansY = -rotationZ_Y_ * kRadiansPerDegree;
+      const float cx = std::cos(radiansX), sx = std::sin(radiansX);
+      const float cy = std::cos(radiansY), sy = std::sin(radiansY);
+      float* m = rotation.m;
+      for (int column = 0; column < 3; ++column) {
+        const float a = m[column * 4];
+        const float b = m[column * 4 + 1];
+        m[column * 4] = cy * a - sx * b;
+        m[column * 4 + 1] = sy * a + cx * b;
+      }
+    }
+
+    transform_ = translation * rotation;
+    transform_.translate(-anchorPoint.x, -anchorPoint.y, 0);
+  }
 
   float* m = transform_.m;
   if (scaleX_ != 1.f) {

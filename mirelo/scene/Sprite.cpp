@@ -183,13 +183,9 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::updateBlendFunc() {
-  if (texture_ && texture_->hasPremultipliedAlpha()) {
-    blendFunc_ = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-    setOpacityModifyRGB(true);
-  } else {
-    blendFunc_ = BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-    setOpacityModifyRGB(false);
-  }
+  const bool premultiplied = texture_ && texture_->hasPremultipliedAlpha();
+  blendFunc_ = BlendFunc::forAlpha(premultiplied);
+  setOpacityModifyRGB(premultiplied);
 }
 
 void Sprite::setOpacityModifyRGB(bool modify) {
@@ -198,14 +194,20 @@ void Sprite::setOpacityModifyRGB(bool modify) {
   updateColor();
 }
 
-void Sprite::updateColor() {
-  ColorRGBA color(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_);
-  if (opacityModifyRGB_) {
-    const float f = static_cast<float>(displayedOpacity_) / 255.0f;
+ColorRGBA Sprite::vertexColor(const ColorRGB& displayedColor, uint8_t displayedOpacity,
+                              bool opacityModifyRGB) {
+  ColorRGBA color(displayedColor.r, displayedColor.g, displayedColor.b, displayedOpacity);
+  if (opacityModifyRGB) {
+    const float f = static_cast<float>(displayedOpacity) / 255.0f;
     color.r = static_cast<uint8_t>(f * static_cast<float>(color.r));
     color.g = static_cast<uint8_t>(f * static_cast<float>(color.g));
     color.b = static_cast<uint8_t>(f * static_cast<float>(color.b));
   }
+  return color;
+}
+
+void Sprite::updateColor() {
+  const ColorRGBA color = vertexColor(displayedColor_, displayedOpacity_, opacityModifyRGB_);
   quad_.bl.colors = color;
   quad_.br.colors = color;
   quad_.tl.colors = color;

@@ -74,6 +74,10 @@ class Sprite : public Node, public TextureProtocol {
   bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
   bool init() override;
   void updateColor() override;
+  // The colour of a quad's vertices: the displayed colour and opacity, with the colour scaled by the
+  // opacity when the texture's alpha is premultiplied. Nodes that draw quads of their own share it.
+  static ColorRGBA vertexColor(const ColorRGB& displayedColor, uint8_t displayedOpacity,
+                               bool opacityModifyRGB);
 
   // --- batch ---
   virtual SpriteBatchNode* getBatchNode() const { return batchNode_; }

@@ -34,8 +34,7 @@ SpriteBatchNode::~SpriteBatchNode() {
 
 bool SpriteBatchNode::initFromTexture(Texture2D* texture, int64_t capacity) {
   if (!texture) return false;
-  blendFunc_ = texture->hasPremultipliedAlpha() ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
-                                                : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+  blendFunc_ = BlendFunc::forAlpha(texture->hasPremultipliedAlpha());
   if (capacity <= 0) capacity = DEFAULT_CAPACITY;
   safeRelease(textureAtlas_);
   textureAtlas_ = new (std::nothrow) TextureAtlas();
@@ -60,13 +59,9 @@ bool SpriteBatchNode::init() {
 
 void SpriteBatchNode::updateBlendFunc() {
   Texture2D* texture = getTexture();
-  if (texture && texture->hasPremultipliedAlpha()) {
-    blendFunc_ = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-    setOpacityModifyRGB(true);
-  } else {
-    blendFunc_ = BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-    setOpacityModifyRGB(false);
-  }
+  const bool premultiplied = texture && texture->hasPremultipliedAlpha();
+  blendFunc_ = BlendFunc::forAlpha(premultiplied);
+  setOpacityModifyRGB(premultiplied);
 }
 
 Texture2D* SpriteBatchNode::getTexture() const {

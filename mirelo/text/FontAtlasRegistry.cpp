@@ -2,8 +2,11 @@
 
 #include <unordered_map>
 
+#include "mirelo/render/Texture2D.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/text/FontAtlas.h"
+#include "mirelo/text/FontCharMap.h"
+#include "mirelo/text/FontFNT.h"
 #include "mirelo/text/FontFreeType.h"
 
 namespace mirelo {
@@ -91,22 +94,41 @@ bool FontAtlasRegistry::releaseAtlas(FontAtlas* atlas) {
 // ---------------------------------------------------------------------------------------------
 // Bitmap fonts and char maps
 
-FontAtlas* FontAtlasRegistry::getFntAtlas(const std::string& /*fntPath*/, const Vec2& /*imageOffset*/) {
-  return nullptr;
+FontAtlas* FontAtlasRegistry::getFntAtlas(const std::string& fntPath, const Vec2& imageOffset) {
+  const std::string key = makeKey(fntPath, 0, GlyphSet::CUSTOM, false);
+  if (FontAtlas* atlas = retained(key)) return atlas;
+  FontFNT* font = FontFNT::create(fntPath, imageOffset);
+  return font ? store(key, font->createFontAtlas()) : nullptr;
 }
 
-FontAtlas* FontAtlasRegistry::getCharMapAtlas(const std::string& /*plistPath*/) {
-  return nullptr;
+FontAtlas* FontAtlasRegistry::getCharMapAtlas(const std::string& plistPath) {
+  const std::string key = makeKey(plistPath, 0, GlyphSet::CUSTOM, false);
+  if (FontAtlas* atlas = retained(key)) return atlas;
+  FontCharMap* font = FontCharMap::createFromPlist(plistPath);
+  return font ? store(key, font->createFontAtlas()) : nullptr;
 }
 
-FontAtlas* FontAtlasRegistry::getCharMapAtlas(Texture2D* /*texture*/, int /*itemWidth*/, int /*itemHeight*/,
-                                              int /*startChar*/) {
-  return nullptr;
+FontAtlas* FontAtlasRegistry::getCharMapAtlas(Texture2D* texture, int itemWidth, int itemHeight,
+                                              int startChar) {
+  if (!texture) return nullptr;
+  const std::string name = "name:" + std::to_string(texture->getName()) + "_" + std::to_string(itemWidth) +
+                           "_" + std::to_string(itemHeight) + "_" + std::to_string(startChar);
+  const std::string key = makeKey(name, 0, GlyphSet::CUSTOM, false);
+  if (FontAtlas* atlas = retained(key)) return atlas;
+  FontCharMap* font = FontCharMap::createFromTexture(texture, itemWidth, itemHeight, startChar);
+  return font ? store(key, font->createFontAtlas()) : nullptr;
 }
 
-FontAtlas* FontAtlasRegistry::getCharMapAtlas(const std::string& /*imagePath*/, int /*itemWidth*/,
-                                              int /*itemHeight*/, int /*startChar*/) {
-  return nullptr;
+FontAtlas* FontAtlasRegistry::getCharMapAtlas(const std::string& imagePath, int itemWidth, int itemHeight,
+                                              int startChar) {
+  // The whole name: a key cut short would let two long paths, or one path with two cell sizes, share an
+  // atlas.
+  const std::string name = "name:" + imagePath + "_" + std::to_string(itemWidth) + "_" +
+                           std::to_string(itemHeight) + "_" + std::to_string(startChar);
+  const std::string key = makeKey(name, 0, GlyphSet::CUSTOM, false);
+  if (FontAtlas* atlas = retained(key)) return atlas;
+  FontCharMap* font = FontCharMap::createFromFile(imagePath, itemWidth, itemHeight, startChar);
+  return font ? store(key, font->createFontAtlas()) : nullptr;
 }
 
 }  // namespace mirelo

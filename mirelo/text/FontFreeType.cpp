@@ -78,52 +78,6 @@ float contentScale() {
   return Director::getInstance()->getContentScaleFactor();
 }
 
-// The slot's rendered bitmap as tight 8-bit coverage rows, whatever pixel mode and row pitch it came in.
-bool copyCoverage(const FT_Bitmap& source, GlyphBitmap& out) {
-  out.width = static_cast<int>(source.width);
-  out.height = static_cast<int>(source.rows);
-  out.bytesPerPixel = 1;
-  out.pixels.clear();
-  if (out.width <= 0 || out.height <= 0 || !source.buffer) {
-    out.width = out.height = 0;
-    return false;
-  }
-  FT_Bitmap gray;
-  FT_Bitmap_Init(&gray);
-  const FT_Bitmap* rows = &source;
-  int levels = 256;
-  if (source.pixel_mode != FT_PIXEL_MODE_GRAY) {
-    // Embedded mono or few-level bitmaps: one byte per pixel, values 0 .. num_grays - 1.
-    if (FT_Bitmap_Convert(library().handle, &source, &gray, 1) != 0 ||
-        gray.pixel_mode != FT_PIXEL_MODE_GRAY || gray.width != source.width || gray.rows != source.rows) {
-      FT_Bitmap_Done(library().handle, &gray);
-      logMessage("FontFreeType: a glyph bitmap of pixel mode %d cannot be used", source.pixel_mode);
-      out.width = out.height = 0;
-      return false;
-    }
-    rows = &gray;
-    levels = std::max<int>(2, gray.num_grays);
-  } else {
-    levels = std::max<int>(2, source.num_grays);
-  }
-  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-  const int pitch = rows->pitch;
-  for (int r = 0; r < out.height; ++r) {
-    // A negative pitch stores the rows bottom first.
-    const unsigned char* row = pitch >= 0
-                                   ? rows->buffer + static_cast<ptrdiff_t>(r) * pitch
-                                   : rows->buffer + static_cast<ptrdiff_t>(out.height - 1 - r) * -pitch;
-    uint8_t* dst = &out.pixels[static_cast<size_t>(r) * static_cast<size_t>(out.width)];
-    if (levels == 256) {
-      std::memcpy(dst, row, static_cast<size_t>(out.width));
-    } else {
-      for (int c = 0; c < out.width; ++c) dst[c] = static_cast<uint8_t>(row[c] * 255 / (levels - 1));
-    }
-  }
-  FT_Bitmap_Done(library().handle, &gray);
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -224,6 +178,52 @@ void FontFreeType::shutdownLibrary() {
 
 bool FontFreeType::isLibraryInitialized() {
   return library().initialized;
+}
+
+bool FontFreeType::copyCoverage(const FT_Bitmap& source, GlyphBitmap& out) {
+  out.width = static_cast<int>(source.width);
+  out.height = static_cast<int>(source.rows);
+  out.bytesPerPixel = 1;
+  out.pixels.clear();
+  if (out.width <= 0 || out.height <= 0 || !source.buffer) {
+    out.width = out.height = 0;
+    return false;
+  }
+  FT_Bitmap gray;
+  FT_Bitmap_Init(&gray);
+  const FT_Bitmap* rows = &source;
+  int levels = 256;
+  if (source.pixel_mode != FT_PIXEL_MODE_GRAY) {
+    // Embedded mono or few-level bitmaps: one byte per pixel, values 0 .. num_grays - 1.
+    if ((!library().initialized && !openLibrary()) ||
+        FT_Bitmap_Convert(library().handle, &source, &gray, 1) != 0 ||
+        gray.pixel_mode != FT_PIXEL_MODE_GRAY || gray.width != source.width || gray.rows != source.rows) {
+      FT_Bitmap_Done(library().handle, &gray);
+      logMessage("FontFreeType: a glyph bitmap of pixel mode %d cannot be used", source.pixel_mode);
+      out.width = out.height = 0;
+      return false;
+    }
+    rows = &gray;
+    levels = std::max<int>(2, gray.num_grays);
+  } else {
+    levels = std::max<int>(2, source.num_grays);
+  }
+  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  const int pitch = rows->pitch;
+  for (int r = 0; r < out.height; ++r) {
+    // A negative pitch stores the rows bottom first.
+    const unsigned char* row = pitch >= 0
+                                   ? rows->buffer + static_cast<ptrdiff_t>(r) * pitch
+                                   : rows->buffer + static_cast<ptrdiff_t>(out.height - 1 - r) * -pitch;
+    uint8_t* dst = &out.pixels[static_cast<size_t>(r) * static_cast<size_t>(out.width)];
+    if (levels == 256) {
+      std::memcpy(dst, row, static_cast<size_t>(out.width));
+    } else {
+      for (int c = 0; c < out.width; ++c) dst[c] = static_cast<uint8_t>(row[c] * 255 / (levels - 1));
+    }
+  }
+  FT_Bitmap_Done(library().handle, &gray);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

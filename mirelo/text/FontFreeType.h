@@ -8,6 +8,7 @@
 
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct FT_StrokerRec_* FT_Stroker;
+struct FT_Bitmap_;
 
 namespace mirelo {
 
@@ -46,6 +47,10 @@ class FontFreeType : public Font {
   static void shutdownLibrary();
   // Whether the library is open (tests).
   static bool isLibraryInitialized();
+  // A bitmap FreeType rendered, as tight 8-bit coverage rows top first, whatever its pixel mode (embedded
+  // bitmaps come with 1, 2 or 4 bits per pixel) and row pitch (padded, or negative for rows stored bottom
+  // first). False, with out emptied, for an empty bitmap or one that cannot be converted.
+  static bool copyCoverage(const FT_Bitmap_& source, GlyphBitmap& out);
 
   ~FontFreeType() override;
 

@@ -801,13 +801,7 @@ void Label::drawSystemFontSprite(Renderer* renderer, uint32_t parentFlags) {
 
 void Label::updateColor() {
   if (!textureAtlas_) return;
-  ColorRGBA color(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_);
-  if (opacityModifyRGB_) {
-    const float f = static_cast<float>(displayedOpacity_) / 255.0f;
-    color.r = static_cast<uint8_t>(f * static_cast<float>(color.r));
-    color.g = static_cast<uint8_t>(f * static_cast<float>(color.g));
-    color.b = static_cast<uint8_t>(f * static_cast<float>(color.b));
-  }
+  const ColorRGBA color = Sprite::vertexColor(displayedColor_, displayedOpacity_, opacityModifyRGB_);
   for (SpriteBatchNode* page : pageBatchNodes_) {
     TextureAtlas* atlas = page->getTextureAtlas();
     if (!atlas || atlas->getTotalQuads() == 0) continue;

@@ -106,9 +106,10 @@ void Button::loadTexture(State state, const std::string& name, TextureSource sou
     image.textureSize = image.renderer->getContentSize();
   }
   reapplyColorAndOpacity();
-  // With the size following the renderer, the button takes the normal image's size.
-  if (state == NORMAL) fitContentToTexture(image.textureSize);
+  // Loaded before the fit: the renderer size is the normal image's only once it counts as loaded, and with
+  // the size following the renderer the button is to take that size, not its title's.
   image.loaded = true;
+  if (state == NORMAL) fitContentToTexture(image.textureSize);
   image.dirty = true;
 }
 

@@ -218,6 +218,9 @@ void Layout::onEnter() {
 void Layout::onExit() {
   Widget::onExit();
   if (clippingStencil_) clippingStencil_->onExit();
+  // The group's queue belongs to the renderer that drew it; a layout out of the scene gives it back, so
+  // that it never outlives that renderer. The next stencil-clipped draw takes a new one.
+  clippingGroup_.reset();
 }
 
 void Layout::onSizeChanged() {
@@ -705,36 +708,25 @@ void Layout::chooseChildSearch(FocusDirection direction, Widget* base) {
 }
 
 int Layout::nearestChildIndex(FocusDirection direction, Widget* base) {
-  if (base == nullptr || base == this) return firstFocusableChildIndex();
-  if (static_cast<int32_t>(direction) > 3) return 0;
-  const Vec2 b = worldCentreOf(base);
-  float best = std::numeric_limits<float>::max();
-  int index = 0;
-  for (std::size_t i = 0; i < children_.size(); ++i) {
-    auto* widget = dynamic_cast<Widget*>(children_.at(i));
-    if (widget == nullptr || !widget->isFocusEnabled()) continue;
-    Layout* layout = asLayout(widget);
-    const float d = layout ? layout->nearestDistanceTo(base) : distance(worldCentreOf(widget), b);
-    if (d < best) {
-      best = d;
-      index = static_cast<int>(i);
-    }
-  }
-  return index;
+  return childIndexByDistance(direction, base, true);
 }
 
 int Layout::farthestChildIndex(FocusDirection direction, Widget* base) {
+  return childIndexByDistance(direction, base, false);
+}
+
+int Layout::childIndexByDistance(FocusDirection direction, Widget* base, bool nearest) {
   if (base == nullptr || base == this) return firstFocusableChildIndex();
   if (static_cast<int32_t>(direction) > 3) return 0;
   const Vec2 b = worldCentreOf(base);
-  float best = std::numeric_limits<float>::lowest();
+  float best = nearest ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
   int index = 0;
   for (std::size_t i = 0; i < children_.size(); ++i) {
     auto* widget = dynamic_cast<Widget*>(children_.at(i));
     if (widget == nullptr || !widget->isFocusEnabled()) continue;
     Layout* layout = asLayout(widget);
-    const float d = layout ? layout->farthestDistanceTo(base) : distance(worldCentreOf(widget), b);
-    if (d > best) {
+    const float d = layout ? layout->distanceTo(base, nearest) : distance(worldCentreOf(widget), b);
+    if (nearest ? d < best : d > best) {
       best = d;
       index = static_cast<int>(i);
     }
@@ -743,37 +735,28 @@ int Layout::farthestChildIndex(FocusDirection direction, Widget* base) {
 }
 
 float Layout::nearestDistanceTo(Widget* base) {
-  const Vec2 b = worldCentreOf(base);
-  float result = std::numeric_limits<float>::max();
-  for (Node* child : children_) {
-    float d;
-    if (Layout* layout = asLayout(child)) {
-      d = layout->nearestDistanceTo(base);
-    } else if (auto* widget = dynamic_cast<Widget*>(child); widget && widget->isFocusEnabled()) {
-      d = distance(worldCentreOf(widget), b);
-    } else {
-      continue;
-    }
-    d = std::trunc(d);
-    if (d < result) result = d;
-  }
-  return result;
+  return distanceTo(base, true);
 }
 
 float Layout::farthestDistanceTo(Widget* base) {
+  return distanceTo(base, false);
+}
+
+float Layout::distanceTo(Widget* base, bool nearest) {
   const Vec2 b = worldCentreOf(base);
-  float result = std::numeric_limits<float>::lowest();
+  float result = nearest ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
   for (Node* child : children_) {
     float d;
     if (Layout* layout = asLayout(child)) {
-      d = layout->farthestDistanceTo(base);
+      d = layout->distanceTo(base, nearest);
     } else if (auto* widget = dynamic_cast<Widget*>(child); widget && widget->isFocusEnabled()) {
       d = distance(worldCentreOf(widget), b);
     } else {
       continue;
     }
+    // Compared in whole points.
     d = std::trunc(d);
-    if (d > result) result = d;
+    if (nearest ? d < result : d > result) result = d;
   }
   return result;
 }

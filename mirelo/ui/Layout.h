@@ -142,6 +142,8 @@ class Layout : public Widget, public LayoutProtocol {
   void reshapeStencil();
   void removeBackdropLayers(int32_t mode);
   void makeBackdropImage();
+  int childIndexByDistance(FocusDirection direction, Widget* base, bool nearest);
+  float distanceTo(Widget* base, bool nearest);
   // Steps through the children from current, backwards or forwards, to the next widget that takes focus.
   Widget* stepFocus(FocusDirection direction, Widget* current, bool forward);
   // Where a focus search stops without moving: the layout itself, or the focused widget.

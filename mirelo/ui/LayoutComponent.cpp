@@ -40,40 +40,45 @@ void LayoutComponent::setSizeFraction(const Vec2& fraction) {
 
 void LayoutComponent::setWidthFraction(float fraction) {
   percentWidth_ = fraction;
-  if (owner_ == nullptr || owner_->getParent() == nullptr) return;
-  Size size = owner_->getContentSize();
-  size.width = owner_->getParent()->getContentSize().width * fraction;
-  owner_->setContentSize(size);
-  measureHorizontalMargins();
+  applyFraction(true, fraction);
 }
 
 void LayoutComponent::setHeightFraction(float fraction) {
   percentHeight_ = fraction;
+  applyFraction(false, fraction);
+}
+
+void LayoutComponent::applyFraction(bool horizontal, float fraction) {
   if (owner_ == nullptr || owner_->getParent() == nullptr) return;
+  const Size& parent = owner_->getParent()->getContentSize();
   Size size = owner_->getContentSize();
-  size.height = owner_->getParent()->getContentSize().height * fraction;
+  if (horizontal) {
+    size.width = parent.width * fraction;
+  } else {
+    size.height = parent.height * fraction;
+  }
   owner_->setContentSize(size);
-  measureVerticalMargins();
+  measureMargins(horizontal);
 }
 
 void LayoutComponent::measureHorizontalMargins() {
-  if (owner_ == nullptr || owner_->getParent() == nullptr) return;
-  const float parentWidth = owner_->getParent()->getContentSize().width;
-  const float x = owner_->getPosition().x;
-  const float anchor = owner_->getAnchorPoint().x;
-  const float width = owner_->getContentSize().width;
-  leftMargin_ = x - anchor * width;
-  rightMargin_ = parentWidth - (x + (1 - anchor) * width);
+  measureMargins(true);
 }
 
 void LayoutComponent::measureVerticalMargins() {
+  measureMargins(false);
+}
+
+void LayoutComponent::measureMargins(bool horizontal) {
   if (owner_ == nullptr || owner_->getParent() == nullptr) return;
-  const float parentHeight = owner_->getParent()->getContentSize().height;
-  const float y = owner_->getPosition().y;
-  const float anchor = owner_->getAnchorPoint().y;
-  const float height = owner_->getContentSize().height;
-  bottomMargin_ = y - anchor * height;
-  topMargin_ = parentHeight - (y + (1 - anchor) * height);
+  const Size& parent = owner_->getParent()->getContentSize();
+  const Size& size = owner_->getContentSize();
+  const float extent = horizontal ? parent.width : parent.height;
+  const float position = horizontal ? owner_->getPosition().x : owner_->getPosition().y;
+  const float anchor = horizontal ? owner_->getAnchorPoint().x : owner_->getAnchorPoint().y;
+  const float length = horizontal ? size.width : size.height;
+  (horizontal ? leftMargin_ : bottomMargin_) = position - anchor * length;
+  (horizontal ? rightMargin_ : topMargin_) = extent - (position + (1 - anchor) * length);
 }
 
 void LayoutComponent::reapplyAxis(const Axis& a, float& position, float& extent) const {

@@ -81,6 +81,9 @@ class LayoutComponent : public Component {
     float percentSize;
   };
   void reapplyAxis(const Axis& axis, float& position, float& extent) const;
+  // The owner's extent along one axis as a fraction of its parent's, then that axis's margins again.
+  void applyFraction(bool horizontal, float fraction);
+  void measureMargins(bool horizontal);
 
   int32_t horizontalEdge_ = H_NONE;
   int32_t verticalEdge_ = V_NONE;

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "mirelo/scene/Node.h"
 #include "mirelo/ui/LayoutProtocol.h"
 #include "mirelo/ui/LinearLayoutParameter.h"
 #include "mirelo/ui/Widget.h"
@@ -17,18 +16,14 @@ LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
 
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
   const Size layoutSize = layout->getLayoutContentSize();
-  const Vector<Node*> children = layout->getLayoutElements();
   float left = 0;
-  for (Node* child : children) {
-    auto* widget = dynamic_cast<Widget*>(child);
-    auto* parameter = widget ? dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter()) : nullptr;
-    if (parameter == nullptr) continue;
+  forEachLinearChild(layout, [&](Widget* child, const LinearLayoutParameter& parameter) {
     const Vec2 anchor = child->getAnchorPoint();
     const Size size = child->getContentSize();
-    const Margins& margin = parameter->margins();
+    const Margins& margin = parameter.margins();
     const float x = left + anchor.x * size.width;
     float y = layoutSize.height - (1 - anchor.y) * size.height;
-    switch (parameter->gravity()) {
+    switch (parameter.gravity()) {
       case LinearLayoutParameter::BOTTOM:
         y = anchor.y * size.height;
         break;
@@ -38,9 +33,9 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
       default:
         break;
     }
-    widget->setPosition(Vec2(x + margin.left, y - margin.top));
-    left = widget->getRightEdge() + margin.right;
-  }
+    child->setPosition(Vec2(x + margin.left, y - margin.top));
+    left = child->getRightEdge() + margin.right;
+  });
 }
 
 }  // namespace mirelo::ui

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "mirelo/scene/Node.h"
 #include "mirelo/ui/LayoutProtocol.h"
 #include "mirelo/ui/LinearLayoutParameter.h"
 #include "mirelo/ui/Widget.h"
@@ -17,17 +16,13 @@ LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
 
 void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
   const Size layoutSize = layout->getLayoutContentSize();
-  const Vector<Node*> children = layout->getLayoutElements();
   float top = layoutSize.height;
-  for (Node* child : children) {
-    auto* widget = dynamic_cast<Widget*>(child);
-    auto* parameter = widget ? dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter()) : nullptr;
-    if (parameter == nullptr) continue;
+  forEachLinearChild(layout, [&](Widget* child, const LinearLayoutParameter& parameter) {
     const Vec2 anchor = child->getAnchorPoint();
     const Size size = child->getContentSize();
-    const Margins& margin = parameter->margins();
+    const Margins& margin = parameter.margins();
     float x = anchor.x * size.width;
-    switch (parameter->gravity()) {
+    switch (parameter.gravity()) {
       case LinearLayoutParameter::RIGHT:
         x = layoutSize.width - (1 - anchor.x) * size.width;
         break;
@@ -40,7 +35,7 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
     const float y = top - (1 - anchor.y) * size.height;
     child->setPosition(Vec2(x + margin.left, y - margin.top));
     top = child->getPosition().y - anchor.y * size.height - margin.bottom;
-  }
+  });
 }
 
 }  // namespace mirelo::ui

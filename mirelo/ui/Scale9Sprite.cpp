@@ -456,49 +456,6 @@ void Scale9Sprite::setShadeState(int32_t state) {
 // ---------------------------------------------------------------------------------------------
 // Node
 
-void Scale9Sprite::setScaleX(float scaleX) {
-  Node::setScaleX(flippedX_ ? -scaleX : scaleX);
-}
-
-float Scale9Sprite::getScaleX() const {
-  return flippedX_ ? -Node::getScaleX() : Node::getScaleX();
-}
-
-void Scale9Sprite::setScaleY(float scaleY) {
-  Node::setScaleY(flippedY_ ? -scaleY : scaleY);
-}
-
-float Scale9Sprite::getScaleY() const {
-  return flippedY_ ? -Node::getScaleY() : Node::getScaleY();
-}
-
-void Scale9Sprite::setScale(float scale) {
-  setScaleX(scale);
-  setScaleY(scale);
-  Node::setScaleZ(scale);
-}
-
-float Scale9Sprite::getScale() const {
-  return getScaleX();
-}
-
-void Scale9Sprite::setScale(float scaleX, float scaleY) {
-  setScaleX(scaleX);
-  setScaleY(scaleY);
-}
-
-void Scale9Sprite::setFlippedX(bool flipped) {
-  const float scale = getScaleX();
-  flippedX_ = flipped;
-  setScaleX(scale);
-}
-
-void Scale9Sprite::setFlippedY(bool flipped) {
-  const float scale = getScaleY();
-  flippedY_ = flipped;
-  setScaleY(scale);
-}
-
 void Scale9Sprite::setAnchorPoint(const Vec2& anchorPoint) {
   Node::setAnchorPoint(anchorPoint);
   if (!nineSliceEnabled_ && imageSprite_) {

@@ -11,6 +11,7 @@
 #include "mirelo/render/BlendFunc.h"
 #include "mirelo/scene/LayerColor.h"
 #include "mirelo/scene/Node.h"
+#include "mirelo/ui/FlippedScale.h"
 
 namespace mirelo {
 
@@ -29,7 +30,7 @@ namespace ui {
 // edge (x = left column width, y = top row height, width and height = the centre cell). Zero insets mean
 // thirds. A frame trimmed in a sprite sheet keeps its transparent margins: its cells lose only the parts
 // that were cut away.
-class Scale9Sprite : public Node, public BlendProtocol {
+class Scale9Sprite : public FlippedScale<Node>, public BlendProtocol {
  public:
   // The nine cells, in the order of their named places.
   enum Slice : int { kTopLeft, kTop, kTopRight, kLeft, kCentre, kRight, kBottomLeft, kBottom, kBottomRight };
@@ -38,13 +39,6 @@ class Scale9Sprite : public Node, public BlendProtocol {
   static Scale9Sprite* create();
 
   // --- Node ---
-  void setScaleX(float scaleX) override;
-  float getScaleX() const override;
-  void setScaleY(float scaleY) override;
-  float getScaleY() const override;
-  void setScale(float scale) override;
-  float getScale() const override;
-  void setScale(float scaleX, float scaleY) override;
   void setAnchorPoint(const Vec2& anchorPoint) override;
   void setContentSize(const Size& size) override;
   void onEnter() override;
@@ -91,12 +85,6 @@ class Scale9Sprite : public Node, public BlendProtocol {
   virtual bool updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                                 const Size& untrimmedSize, const Rect& capInsets);
   virtual void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets);
-
-  // The node keeps a negative scale while the getters answer the unflipped one.
-  virtual void setFlippedX(bool flipped);
-  virtual bool isFlippedX() const { return flippedX_; }
-  virtual void setFlippedY(bool flipped);
-  virtual bool isFlippedY() const { return flippedY_; }
 
   // Lays the pieces out and sorts the slices when they are marked so; every visit starts with it.
   virtual void prepareForVisit();
@@ -158,8 +146,6 @@ class Scale9Sprite : public Node, public BlendProtocol {
   Rect givenCapInsets_;
   Vector<Node*> slices_;
   bool slicesUnsorted_ = false;
-  bool flippedX_ = false;
-  bool flippedY_ = false;
 };
 
 }  // namespace ui

@@ -230,52 +230,6 @@ Widget* Widget::findAncestorWidget(const Node* node) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Scale and flips: the node keeps a negative scale on a flipped axis, the getters the unflipped one.
-
-void Widget::setScaleX(float scaleX) {
-  ProtectedNode::setScaleX(flippedX_ ? -scaleX : scaleX);
-}
-
-float Widget::getScaleX() const {
-  return flippedX_ ? -ProtectedNode::getScaleX() : ProtectedNode::getScaleX();
-}
-
-void Widget::setScaleY(float scaleY) {
-  ProtectedNode::setScaleY(flippedY_ ? -scaleY : scaleY);
-}
-
-float Widget::getScaleY() const {
-  return flippedY_ ? -ProtectedNode::getScaleY() : ProtectedNode::getScaleY();
-}
-
-void Widget::setScale(float scale) {
-  setScaleX(scale);
-  setScaleY(scale);
-  ProtectedNode::setScaleZ(scale);
-}
-
-float Widget::getScale() const {
-  return getScaleX();
-}
-
-void Widget::setScale(float scaleX, float scaleY) {
-  setScaleX(scaleX);
-  setScaleY(scaleY);
-}
-
-void Widget::setFlippedX(bool flipped) {
-  const float scale = getScaleX();
-  flippedX_ = flipped;
-  setScaleX(scale);
-}
-
-void Widget::setFlippedY(bool flipped) {
-  const float scale = getScaleY();
-  flippedY_ = flipped;
-  setScaleY(scale);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Sizes and positions
 
 Size Widget::parentSizeForPercent() const {
@@ -532,11 +486,7 @@ void Widget::copyClonedChildren(Widget* source) {
   for (Node* child : source->getChildren()) {
     auto* widget = dynamic_cast<Widget*>(child);
     if (widget == nullptr) continue;
-    Widget* copy = widget->createCloneInstance();
-    if (copy == nullptr) continue;
-    copy->copyProperties(widget);
-    copy->copyClonedChildren(widget);
-    addChild(copy);
+    if (Widget* copy = widget->clone()) addChild(copy);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "mirelo/foundation/Size.h"
 #include "mirelo/foundation/Vec2.h"
 #include "mirelo/scene/ProtectedNode.h"
+#include "mirelo/ui/FlippedScale.h"
 #include "mirelo/ui/LayoutParameter.h"
 #include "mirelo/ui/LayoutParameterProtocol.h"
 
@@ -36,7 +37,7 @@ class Scale9Sprite;
 //
 // Main thread only. Each send of a touch phase keeps the widget alive for its duration, so a callback may
 // remove the widget from its parent.
-class Widget : public ProtectedNode, public LayoutParameterProtocol {
+class Widget : public FlippedScale<ProtectedNode>, public LayoutParameterProtocol {
  public:
   enum class TouchPhase : int32_t { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
   // How a texture name is resolved: a file, or a frame of the sprite-frame cache.
@@ -56,13 +57,6 @@ class Widget : public ProtectedNode, public LayoutParameterProtocol {
 
   // --- Node ---
   std::string getDescription() const override { return "Widget"; }
-  void setScaleX(float scaleX) override;
-  float getScaleX() const override;
-  void setScaleY(float scaleY) override;
-  float getScaleY() const override;
-  void setScale(float scale) override;
-  float getScale() const override;
-  void setScale(float scaleX, float scaleY) override;
   using ProtectedNode::setPosition;
   void setPosition(const Vec2& position) override;
   void setContentSize(const Size& size) override;
@@ -79,10 +73,6 @@ class Widget : public ProtectedNode, public LayoutParameterProtocol {
   virtual void setTouchEnabled(bool enabled);
   // Kept until the widget goes; nothing calls it.
   virtual void setAuxiliaryCallback(const AuxiliaryCallback& callback) { auxiliaryCallback_ = callback; }
-  virtual void setFlippedX(bool flipped);
-  virtual bool isFlippedX() const { return flippedX_; }
-  virtual void setFlippedY(bool flipped);
-  virtual bool isFlippedY() const { return flippedY_; }
   virtual void setSize(const Size& size) { setContentSize(size); }
   virtual void setSizePercent(const Vec2& percent);
   virtual const Size& getSize() const { return getContentSize(); }
@@ -232,8 +222,6 @@ class Widget : public ProtectedNode, public LayoutParameterProtocol {
   Vec2 touchBeganPosition_;
   Vec2 touchMovedPosition_;
   Vec2 touchEndedPosition_;
-  bool flippedX_ = false;
-  bool flippedY_ = false;
   Map<int32_t, LayoutParameter*> layoutParameters_;
   int32_t layoutParameterType_ = LayoutParameter::NONE;
   bool focused_ = false;

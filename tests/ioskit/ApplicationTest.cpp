@@ -16,6 +16,7 @@
 #include "ioskit/Screen.h"
 #include "ioskit/ViewController.h"
 #include "ioskit/Window.h"
+#include "ioskit/foundation/NotificationCenter.h"
 
 namespace ioskit {
 namespace {
@@ -120,6 +121,15 @@ TEST(ApplicationLaunchTest, UnknownDelegateClassFailsAndLeavesNoApplication) {
 }
 
 TEST_F(ApplicationTest, LifeCycleCallbacksArriveInOrderAndOnlyWhenTheyApply) {
+  // Everyone else hears the changes through the notification centre, after the delegate.
+  for (const char* name :
+       {Application::kWillResignActiveNotification, Application::kDidBecomeActiveNotification,
+        Application::kDidEnterBackgroundNotification, Application::kWillEnterForegroundNotification,
+        Application::kWillTerminateNotification}) {
+    NotificationCenter::defaultCenter().addObserver(this, name, app, [](const Notification& n) {
+      gEvents.push_back("posted " + n.name.substr(std::string("Application").size()));
+    });
+  }
   EXPECT_FALSE(Application::launch("TestDelegate")) << "one application per process";
   EXPECT_EQ(app->state(), Application::State::Active);
   EXPECT_EQ(app->keyWindow(), delegate->window.get());
@@ -132,8 +142,11 @@ TEST_F(ApplicationTest, LifeCycleCallbacksArriveInOrderAndOnlyWhenTheyApply) {
   Headless::memoryWarning();
   Application::shutdown();
   EXPECT_EQ(Application::shared(), nullptr);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"launch", "active", "layout", "resign", "background",
-                                               "foreground", "active", "memory", "terminate"}));
+  NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{
+                         "launch", "active", "layout", "resign", "posted WillResignActive", "background",
+                         "posted DidEnterBackground", "foreground", "posted WillEnterForeground", "active",
+                         "posted DidBecomeActive", "memory", "terminate", "posted WillTerminate"}));
 }
 
 TEST_F(ApplicationTest, TouchKeepsItsIdentityFromBeganToEnded) {
@@ -247,9 +260,9 @@ TEST_F(ApplicationTest, OpensOnlyAbsoluteURLsAndRecordsThem) {
     bool ok;
   } cases[] = {
       {"https://example.org/app?id=1", true},
-      {"itms-apps://itunes.apple.com/app/id1", true},
+      {"store-app://example.org/app/id1", true},
       {"mailto:someone@example.org", true},
-      {"fb+x.y-z:rest", true},
+      {"x+y.z-w:rest", true},
       {"", false},
       {"no scheme", false},
       {":nothing", false},

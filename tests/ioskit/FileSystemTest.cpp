@@ -1,7 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <dirent.h>
 
@@ -79,6 +86,50 @@ TEST(FileManagerTest, WriteAtomicallyReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(listFolder(dir.path()).size(), 2u);
 }
 
+// Writes that die part-way leave their temporaries; the next successful write of the same target
+// removes them, and nothing else: not the temporaries of other targets, not names of another shape, not
+// a directory, and not the temporary of a write still going on (it holds a lock on it).
+TEST(FileManagerTest, ASuccessfulWriteRemovesTheTemporariesOfWritesThatDied) {
+  TempFolder dir;
+  const std::string path = dir.write("settings", "old");
+  const std::string large(64 * 1024, 'x');
+  for (int i = 0; i < 3; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Files may not grow past 4 KiB in the child, so it dies in the middle of writing.
+      struct rlimit limit = {4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      FileManager::writeAtomically(path, large.data(), large.size());
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  }
+  ASSERT_EQ(listFolder(dir.path()).size(), 4u);  // the target and three temporaries
+
+  const std::vector<std::string> kept = {"other.Ab12Cd",     "settings.keep",   "settings.Ab12C",
+                                         "settings.Ab12Cd7", "settings.Ab-2Cd", "xsettings.Ab12Cd",
+                                         "settings.Live01"};
+  for (const std::string& name : kept) dir.write(name, "unrelated");
+  FileManager::createDirectoryAtPath(dir.file("settings.Dir123"));
+  const int live = ::open(dir.file("settings.Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  ASSERT_TRUE(FileManager::writeAtomically(path, "new", 3));
+  ::close(live);
+  EXPECT_EQ(dir.read("settings"), "new");
+  std::vector<std::string> expected = kept;
+  expected.push_back("settings");
+  expected.push_back("settings.Dir123");
+  std::vector<std::string> left = listFolder(dir.path());
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+}
+
 TEST(BundleTest, LooksUpResourcesOnlyInsideTheBundle) {
   TempFolder root;
   root.write("secret.txt", "outside");
@@ -152,6 +203,37 @@ TEST(StandardDirectoriesTest, WithoutXdgVariablesFoldersLiveInHome) {
   EXPECT_EQ(StandardDirectories::documentsDirectory(), dir.file(".local/share/pelvarin"));
   EXPECT_EQ(StandardDirectories::cachesDirectory(), dir.file(".cache/pelvarin"));
   EXPECT_TRUE(FileManager::isDirectory(dir.file(".cache/pelvarin")));
+}
+
+TEST(StandardDirectoriesTest, FoldersAreNamedAfterTheApplicationInTheBundlesInformation) {
+  TempFolder dir;
+  ScopedEnv data("XDG_DATA_HOME", dir.file("data"));
+  const struct {
+    const char* info;  // Info.plist, or null for none
+    const char* folder;
+  } cases[] = {
+      {"<plist><dict><key>BundleName</key><string>miner</string></dict></plist>", "miner"},
+      {nullptr, "pelvarin"},
+      {"<plist><dict><key>Other</key><string>x</string></dict></plist>", "pelvarin"},
+      {"<plist><array/></plist>", "pelvarin"},
+      {"not a property list", "pelvarin"},
+      // Names that would lead out of the folder, or make no folder at all, are refused.
+      {"<plist><dict><key>BundleName</key><string>../up</string></dict></plist>", "pelvarin"},
+      {"<plist><dict><key>BundleName</key><string>..</string></dict></plist>", "pelvarin"},
+      {"<plist><dict><key>BundleName</key><string></string></dict></plist>", "pelvarin"},
+      {"<plist><dict><key>BundleName</key><integer>3</integer></dict></plist>", "pelvarin"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.info ? c.info : "no information");
+    // A bundle folder of its own for each case: the name is read once per bundle.
+    const std::string bundle = dir.file("bundle" + std::to_string(n++));
+    ASSERT_TRUE(FileManager::createDirectoryAtPath(bundle));
+    if (c.info) dir.write("bundle" + std::to_string(n - 1) + "/Info.plist", c.info);
+    ScopedEnv env("IOSKIT_BUNDLE", bundle);
+    EXPECT_EQ(Bundle::applicationName(), c.folder);
+    EXPECT_EQ(StandardDirectories::documentsDirectory(), dir.file("data/") + c.folder);
+  }
 }
 
 TEST(StandardDirectoriesTest, WithoutHomeTheHomeComesFromThePasswordDatabase) {

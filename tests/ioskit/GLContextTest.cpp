@@ -325,6 +325,67 @@ TEST_F(GLContextTest, PresentAndWindowDrawLeaveTheGLStateAsTheyFoundIt) {
   glDeleteBuffers(2, buffers);
 }
 
+// A 2x2 frame drawn over a 64x64 window: nearest filtering shows four flat quarters, where a linear filter
+// would blend colours across their borders. And a frame drawn straight into a framebuffer (the window's, in
+// a real window) is kept for capture by copying that framebuffer whole.
+TEST_F(GLContextTest, WindowDrawShowsPixelsUnfilteredAndAFramebufferCanBeKept) {
+  GLLayer layer = layerOf(2, 2, 1);
+  EngineSurface surface;
+  ASSERT_TRUE(makeSurface(surface, layer));
+  drawMarker(2, 2);
+  ASSERT_TRUE(context()->presentRenderbuffer(GL_RENDERBUFFER));
+  ASSERT_TRUE(context()->presenter()->drawFront(framebuffer(), width(), height()));
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
+  EXPECT_TRUE(regionNear(0, 0, 32, 32, {255, 0, 0, 255}, 0));
+  EXPECT_TRUE(regionNear(32, 0, 32, 64, {0, 0, 255, 255}, 0));
+  EXPECT_TRUE(regionNear(0, 32, 32, 32, {0, 0, 255, 255}, 0));
+
+  // The fixture's 64x64 target now holds the enlarged marker: keep it as the presented frame.
+  ASSERT_TRUE(context()->presenter()->copyFramebufferToFront(framebuffer(), width(), height(), true));
+  Bitmap kept;
+  ASSERT_TRUE(context()->presenter()->readFront(kept));
+  EXPECT_TRUE(mirelo::test::bitmapsNear(kept, readPixels(), 0, "GLContextTest.kept"));
+  EXPECT_FALSE(context()->presenter()->copyFramebufferToFront(framebuffer(), 0, 64, true));
+}
+
+// When the window's own framebuffer may stand in for the layer's renderbuffer: same pixel size, exactly
+// 8-bit RGBA, and at least the depth and stencil the engine asks for.
+TEST(GLContextWindowTest, WindowFramebufferStandsInOnlyForAMatchingLayer) {
+  const Backend::WindowDrawable window{1136, 640, 8, 8, 8, 8, 24, 8};
+  auto with = [&](auto change) {
+    Backend::WindowDrawable w = window;
+    change(w);
+    return w;
+  };
+  struct Case {
+    const char* name;
+    Backend::WindowDrawable window;
+    int layerWidth, layerHeight;
+    bool layerHasAlpha;
+    int depth, stencil;
+    bool fits;
+  } cases[] = {
+      {"matching, depth and stencil", window, 1136, 640, true, 24, 8, true},
+      {"matching, no depth asked", window, 1136, 640, true, 0, 0, true},
+      {"deeper window than asked", with([](auto& w) { w.depthBits = 32; }), 1136, 640, true, 16, 0, true},
+      {"layer narrower", window, 1134, 640, true, 24, 8, false},
+      {"layer taller", window, 1136, 642, true, 24, 8, false},
+      {"empty layer", with([](auto& w) { w.width = w.height = 0; }), 0, 0, true, 0, 0, false},
+      {"RGB565 layer", window, 1136, 640, false, 0, 0, false},
+      {"window without alpha", with([](auto& w) { w.alphaBits = 0; }), 1136, 640, true, 0, 0, false},
+      {"window of 10-bit colour", with([](auto& w) { w.redBits = w.greenBits = w.blueBits = 10; }), 1136, 640,
+       true, 0, 0, false},
+      {"window without depth", with([](auto& w) { w.depthBits = 0; }), 1136, 640, true, 24, 8, false},
+      {"window without stencil", with([](auto& w) { w.stencilBits = 0; }), 1136, 640, true, 24, 8, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GLContext::drawableFitsLayer(c.window, c.layerWidth, c.layerHeight, c.layerHasAlpha, c.depth,
+                                           c.stencil),
+              c.fits)
+        << c.name;
+  }
+}
+
 TEST_F(GLContextTest, FailedComparisonWritesBothImages) {
   Bitmap actual(4, 2), expected(4, 2);
   expected.setPixel(3, 1, {10, 0, 0, 0});

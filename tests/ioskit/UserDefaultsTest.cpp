@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include "ioskit/Application.h"
+#include "ioskit/foundation/NotificationCenter.h"
 #include "ioskit/foundation/PropertyListSerialization.h"
 #include "ioskit/foundation/UserDefaults.h"
 #include "tests/support/ScopedEnv.h"
@@ -82,17 +84,47 @@ TEST(UserDefaultsTest, StandardDefaultsLiveInThePreferencesFolderAndKnowTheLangu
   UserDefaults::resetStandardUserDefaults();
 }
 
-TEST(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReplacedOnTheNextWrite) {
+TEST(UserDefaultsTest, StandardDefaultsAreWrittenWhenTheApplicationGoesToTheBackgroundOrTerminates) {
+  TempFolder dir;
+  ScopedEnv config("XDG_CONFIG_HOME", dir.path());
+  int64_t value = 1;
+  for (const char* name : {ioskit::Application::kDidEnterBackgroundNotification,
+                           ioskit::Application::kWillTerminateNotification}) {
+    SCOPED_TRACE(name);
+    UserDefaults::resetStandardUserDefaults();
+    UserDefaults::standardUserDefaults().setObject("k", PlistValue::integer(++value));
+    ioskit::NotificationCenter::defaultCenter().post(name);
+    UserDefaults::resetStandardUserDefaults();  // the process ends without another word
+    EXPECT_EQ(storedInteger(UserDefaults::standardUserDefaults(), "k"), value);
+  }
+  // Other life-cycle changes write nothing; a forgotten instance hears nothing.
+  UserDefaults::standardUserDefaults().setObject("k", PlistValue::integer(100));
+  ioskit::NotificationCenter::defaultCenter().post(ioskit::Application::kWillResignActiveNotification);
+  UserDefaults::resetStandardUserDefaults();
+  ioskit::NotificationCenter::defaultCenter().post(ioskit::Application::kWillTerminateNotification);
+  EXPECT_EQ(storedInteger(UserDefaults::standardUserDefaults(), "k"), value);
+  UserDefaults::resetStandardUserDefaults();
+}
+
+// An unreadable file is moved aside, with a log line, before the settings start empty: the next write
+// cannot destroy what it held. Only the latest one is kept.
+TEST(UserDefaultsTest, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
   TempFolder dir;
   const std::string broken[] = {"<plist><dict><key>a</key><integer>1", "<plist><array/></plist>",
                                 "bplist00xx"};
   for (const auto& contents : broken) {
+    SCOPED_TRACE(contents);
     std::string path = dir.write("d.plist", contents);
+    ::testing::internal::CaptureStderr();
     UserDefaults defaults(path);
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("moved aside to " + path + ".corrupt"), std::string::npos) << logged;
+    EXPECT_EQ(dir.read("d.plist.corrupt"), contents);
     EXPECT_FALSE(defaults.objectForKey("a"));
     defaults.setObject("a", PlistValue::integer(7));
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_EQ(storedInteger(UserDefaults(path), "a"), 7);
+    EXPECT_EQ(dir.read("d.plist.corrupt"), contents);
   }
 }
 

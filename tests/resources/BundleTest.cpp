@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "ioskit/foundation/Bundle.h"
+#include "ioskit/foundation/PlistValue.h"
 #include "tests/resources/BundleReaders.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +69,8 @@ std::optional<ImageInfo> image(const std::string& name) {
 TEST(Bundle, ManifestIsReadable) {
   ASSERT_FALSE(manifest().empty()) << "tests/resources/manifest.txt is missing";
   for (const Entry& e : manifest()) {
-    static const std::set<std::string> known = {"exact", "min", "image", "sheet", "frame", "sound", "font"};
+    static const std::set<std::string> known = {"exact", "min",   "image", "sheet",
+                                                "frame", "sound", "font",  "info"};
     EXPECT_TRUE(known.count(e.kind)) << e.kind << " " << e.name;
     EXPECT_FALSE(e.name.empty()) << e.kind;
   }
@@ -209,6 +212,18 @@ TEST(Bundle, FontsCarryTheirLicences) {
     EXPECT_TRUE(trueType) << "not a TrueType font";
     auto licence = readFile(bundleDir() + "/" + name + ".copyright");
     EXPECT_TRUE(licence && !licence->empty()) << "the font's licence file is missing";
+  }
+}
+
+// The log lines and the player's folders carry the name the bundle gives the application.
+TEST(Bundle, TheInformationNamesTheApplication) {
+  for (const std::string& name : namesOf("info")) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(name, ioskit::Bundle::kInfoFileName);
+    const ioskit::PlistValue info = ioskit::Bundle(bundleDir()).infoDictionary();
+    const ioskit::PlistValue* application = info.find(ioskit::Bundle::kNameKey);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->asString(), "pelvarin");
   }
 }
 

@@ -13,7 +13,7 @@ class SurfacelessGLView : public GLView {
   // Frame size with a design resolution of the same size, stretched.
   static SurfacelessGLView* createStretched(float width, float height);
 
-  void end() override {}
+  void end() override { release(); }
   bool isOpenGLReady() override { return true; }
   void swapBuffers() override { ++swaps; }
   void setKeyboardVisible(bool) override {}

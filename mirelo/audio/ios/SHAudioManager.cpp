@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ioskit/Application.h"
 #include "ioskit/Clock.h"
 #include "ioskit/Log.h"
 #include "ioskit/RunLoop.h"
@@ -252,7 +253,18 @@ bool SHAudioManager::shAudioSourceMayResumeAfterInterruption(SHLongAudioSource* 
 }
 
 void SHAudioManager::setResignBehavior(int behavior, bool autoHandle) {
-  if (autoHandle && !isObservingAppEvents_) isObservingAppEvents_ = true;
+  if (autoHandle && !isObservingAppEvents_) {
+    // The application tells every listener of these through the default centre; the destructor stops
+    // listening along with the rest.
+    ioskit::NotificationCenter& center = ioskit::NotificationCenter::defaultCenter();
+    center.addObserver(this, ioskit::Application::kWillResignActiveNotification, nullptr,
+                       [this](const ioskit::Notification&) { applicationWillResignActive(); });
+    center.addObserver(this, ioskit::Application::kDidBecomeActiveNotification, nullptr,
+                       [this](const ioskit::Notification&) { applicationDidBecomeActive(); });
+    center.addObserver(this, ioskit::Application::kWillTerminateNotification, nullptr,
+                       [this](const ioskit::Notification&) { applicationWillTerminate(); });
+    isObservingAppEvents_ = true;
+  }
   resignBehavior_ = behavior;
 }
 

@@ -172,6 +172,9 @@ int SHSoundEngine::sourceIndexForGroup(int sourceGroupId) {
 
 ALuint SHSoundEngine::playSound(int bufferId, int sourceGroupId, float pitch, float pan, float gain,
                                 bool loop) {
+  // The buffer cannot be replaced by the background loader between the check and the attachment, and
+  // the loader reads which buffer each source holds when it unloads one.
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
   if (!enabled_ || !functioning_ || !validateBufferId(bufferId)) return kRefused;
   if (validGroup(sourceGroupId) && groups_[sourceGroupId].blocked) return kRefused;
   int index = sourceIndexForGroup(sourceGroupId);
@@ -388,8 +391,20 @@ void SHSoundEngine::lockSource(int sourceIndex, bool locked) {
       if (status >> 1 == sourceIndex) status = (sourceIndex << 1) | (locked ? 1 : 0);
 }
 
-void SHSoundEngine::recordAttachedBuffer(int sourceIndex, ALuint buffer) {
-  if (sourceIndex >= 0 && sourceIndex < kMaxSources) sources_[sourceIndex].attachedBuffer = buffer;
+ALenum SHSoundEngine::attachBuffer(int sourceIndex, int bufferId) {
+  if (sourceIndex < 0 || sourceIndex >= kMaxSources || !sources_[sourceIndex].usable) return AL_INVALID_NAME;
+  std::lock_guard<std::recursive_mutex> lock(mutexBufferLoad_);
+  const ALuint buffer = bufferName(bufferId);
+  if (buffer == 0) return AL_INVALID_NAME;
+  SourceSlot& slot = sources_[sourceIndex];
+  alGetError();
+  ALint state = 0;
+  alGetSourcei(slot.name, AL_SOURCE_STATE, &state);
+  if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(slot.name);
+  alSourcei(slot.name, AL_BUFFER, static_cast<ALint>(buffer));
+  const ALenum error = readError();
+  if (error == AL_NO_ERROR) slot.attachedBuffer = buffer;
+  return error;
 }
 
 std::unique_ptr<SHSoundSource> SHSoundEngine::soundSourceForSound(int bufferId, int sourceGroupId) {

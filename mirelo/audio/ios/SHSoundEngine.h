@@ -101,13 +101,18 @@ class SHSoundEngine : public SHAudioInterruptProtocol {
   // The OpenAL name of a ready buffer (0 otherwise).
   ALuint bufferName(int bufferId) const;
   void lockSource(int sourceIndex, bool locked);
-  void recordAttachedBuffer(int sourceIndex, ALuint buffer);
+  // Puts a ready buffer on source slot `sourceIndex` (stopping it first when it plays) and records it;
+  // the OpenAL error, AL_INVALID_NAME for a slot or buffer that is not there.
+  ALenum attachBuffer(int sourceIndex, int bufferId);
 
   // Loads the files on a thread of its own, advancing asynchLoadProgress, and posts
   // "kSHN_AsynchLoadComplete" (on that thread) when done. A load still running is waited for first.
   void loadBuffersAsynchronously(std::vector<SHBufferLoadRequest> requests);
   // Waits for the background loader to finish (tests; the engine's end waits too).
   void waitForAsynchronousLoads();
+
+  // Expires when the engine goes: what it handed out (sound sources) checks it before reaching back.
+  std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
  private:
   struct BufferSlot {
@@ -143,15 +148,18 @@ class SHSoundEngine : public SHAudioInterruptProtocol {
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   float preMuteGain_ = 1.0f;
-  // Guards the buffer table, which the background loader may grow while effects play.
+  // Guards the buffer table, which the background loader may grow while effects play, and the buffer
+  // each source holds, which the loader reads when it unloads a buffer.
   mutable std::recursive_mutex mutexBufferLoad_;
   std::thread asynchLoader_;
   bool mute_ = false;
   bool enabled_ = true;
   bool functioning_ = false;
   bool getGainWorks_ = false;
-  ALenum lastErrorCode_ = AL_NO_ERROR;
+  // Written by whichever thread saw the error: the main thread or the background loader.
+  std::atomic<ALenum> lastErrorCode_{AL_NO_ERROR};
   std::atomic<float> asynchLoadProgress_{0.0f};
+  std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace mirelo

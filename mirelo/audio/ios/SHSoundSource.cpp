@@ -9,13 +9,17 @@
 namespace mirelo {
 
 SHSoundSource::SHSoundSource(ALuint sourceId, int sourceIndex, SHSoundEngine* engine)
-    : sourceId_(sourceId), sourceIndex_(sourceIndex), engine_(engine) {
+    : sourceId_(sourceId),
+      sourceIndex_(sourceIndex),
+      engine_(engine),
+      engineLifetime_(engine ? engine->lifetime() : std::weak_ptr<const void>()) {
+  if (!engine_) return;
   alGetSourcef(sourceId_, AL_GAIN, &preMuteGain_);
   check();
 }
 
 SHSoundSource::~SHSoundSource() {
-  if (engine_) engine_->lockSource(sourceIndex_, false);
+  if (SHSoundEngine* e = engine()) e->lockSource(sourceIndex_, false);
 }
 
 bool SHSoundSource::check() {
@@ -24,19 +28,16 @@ bool SHSoundSource::check() {
 }
 
 bool SHSoundSource::setSoundId(int soundId) {
-  ALuint buffer = engine_->bufferName(soundId);
-  if (buffer == 0) return false;
-  ALint state = 0;
-  alGetSourcei(sourceId_, AL_SOURCE_STATE, &state);
-  if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(sourceId_);
-  alSourcei(sourceId_, AL_BUFFER, static_cast<ALint>(buffer));
-  if (!check()) return false;
+  SHSoundEngine* e = engine();
+  if (!e) return false;
+  lastError_ = e->attachBuffer(sourceIndex_, soundId);
+  if (lastError_ != AL_NO_ERROR) return false;
   soundId_ = soundId;
-  engine_->recordAttachedBuffer(sourceIndex_, buffer);
   return true;
 }
 
 float SHSoundSource::pitch() {
+  if (!engine()) return 0.0f;
   float v = 0.0f;
   alGetSourcef(sourceId_, AL_PITCH, &v);
   check();
@@ -44,12 +45,13 @@ float SHSoundSource::pitch() {
 }
 
 void SHSoundSource::setPitch(float pitch) {
+  if (!engine()) return;
   alSourcef(sourceId_, AL_PITCH, pitch);
   check();
 }
 
 float SHSoundSource::gain() {
-  if (mute_) return preMuteGain_;
+  if (mute_ || !engine()) return preMuteGain_;
   float v = 0.0f;
   alGetSourcef(sourceId_, AL_GAIN, &v);
   check();
@@ -57,7 +59,7 @@ float SHSoundSource::gain() {
 }
 
 void SHSoundSource::setGain(float gain) {
-  if (mute_) {
+  if (mute_ || !engine()) {
     preMuteGain_ = gain;
     return;
   }
@@ -66,6 +68,7 @@ void SHSoundSource::setGain(float gain) {
 }
 
 float SHSoundSource::pan() {
+  if (!engine()) return 0.0f;
   float x = 0.0f, y = 0.0f, z = 0.0f;
   alGetSource3f(sourceId_, AL_POSITION, &x, &y, &z);
   check();
@@ -73,11 +76,13 @@ float SHSoundSource::pan() {
 }
 
 void SHSoundSource::setPan(float pan) {
+  if (!engine()) return;
   alSource3f(sourceId_, AL_POSITION, pan, 0.0f, 0.0f);
   check();
 }
 
 bool SHSoundSource::looping() {
+  if (!engine()) return false;
   ALint v = 0;
   alGetSourcei(sourceId_, AL_LOOPING, &v);
   check();
@@ -85,11 +90,13 @@ bool SHSoundSource::looping() {
 }
 
 void SHSoundSource::setLooping(bool looping) {
+  if (!engine()) return;
   alSourcei(sourceId_, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   check();
 }
 
 bool SHSoundSource::isPlaying() {
+  if (!engine()) return false;
   ALint state = 0;
   alGetSourcei(sourceId_, AL_SOURCE_STATE, &state);
   check();
@@ -97,11 +104,12 @@ bool SHSoundSource::isPlaying() {
 }
 
 float SHSoundSource::durationInSeconds() const {
-  return engine_->bufferDurationInSeconds(soundId_);
+  const SHSoundEngine* e = engine();
+  return e ? e->bufferDurationInSeconds(soundId_) : -1.0f;
 }
 
 bool SHSoundSource::play() {
-  if (!enabled_) return false;
+  if (!enabled_ || !engine()) return false;
   alGetError();
   alSourcePlay(sourceId_);
   if (check()) return true;
@@ -110,16 +118,19 @@ bool SHSoundSource::play() {
 }
 
 bool SHSoundSource::stop() {
+  if (!engine()) return false;
   alSourceStop(sourceId_);
   return check();
 }
 
 bool SHSoundSource::pause() {
+  if (!engine()) return false;
   alSourcePause(sourceId_);
   return check();
 }
 
 bool SHSoundSource::rewind() {
+  if (!engine()) return false;
   alSourceRewind(sourceId_);
   return check();
 }
@@ -129,6 +140,7 @@ void SHSoundSource::setMute(bool mute) {
   if (mute) {
     preMuteGain_ = gain();
     mute_ = true;
+    if (!engine()) return;
     alSourcef(sourceId_, AL_GAIN, 0.0f);
     check();
   } else {

@@ -2,6 +2,8 @@
 
 #include <AL/al.h>
 
+#include <memory>
+
 #include "mirelo/audio/ios/SHAudioInterruptProtocol.h"
 
 namespace mirelo {
@@ -9,7 +11,8 @@ namespace mirelo {
 class SHSoundEngine;
 
 // Direct control of one source of the effect engine. While the wrapper lives, its source is locked in
-// its group so that ordinary effects do not take it; it must go before the engine does.
+// its group so that ordinary effects do not take it. A wrapper that outlives its engine (the sound facade
+// ended) no longer reaches it or its OpenAL source: every call then refuses.
 class SHSoundSource : public SHAudioInterruptProtocol {
  public:
   SHSoundSource(ALuint sourceId, int sourceIndex, SHSoundEngine* engine);
@@ -48,10 +51,13 @@ class SHSoundSource : public SHAudioInterruptProtocol {
 
  private:
   bool check();
+  // The engine while it lives, else null.
+  SHSoundEngine* engine() const { return engineLifetime_.expired() ? nullptr : engine_; }
 
   ALuint sourceId_;
   int sourceIndex_;
   SHSoundEngine* engine_;
+  std::weak_ptr<const void> engineLifetime_;
   int soundId_ = -1;
   bool mute_ = false;
   bool enabled_ = true;

@@ -6,6 +6,7 @@
 
 #include "ioskit/GLContext.h"
 #include "ioskit/GLLayer.h"
+#include "ioskit/Keyboard.h"
 #include "ioskit/Screen.h"
 #include "ioskit/Touch.h"
 #include "mirelo/foundation/Log.h"
@@ -42,7 +43,9 @@ MREAGLView::MREAGLView(ioskit::Rect frame, const std::string& pixelFormat, GLenu
       requestedSamples_(numberOfSamples),
       multiSampling_(multiSampling) {}
 
-MREAGLView::~MREAGLView() = default;
+MREAGLView::~MREAGLView() {
+  ioskit::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 GLenum MREAGLView::convertPixelFormat(const std::string& pixelFormat) {
   return pixelFormat == ioskit::kColorFormatRGB565 ? GL_RGB565 : GL_RGBA8_OES;
@@ -99,6 +102,10 @@ void MREAGLView::swapBuffers() {
         gl().discardFramebufferEXT(GL_READ_FRAMEBUFFER_APPLE, 1, attachments);
       }
       glBindRenderbuffer(GL_RENDERBUFFER, renderer_->colorRenderbuffer());
+    } else if (depthFormat_ && renderer_->drawsIntoWindow()) {
+      // The window's framebuffer names its buffers, not attachments.
+      const GLenum attachments[] = {GL_DEPTH_EXT, GL_STENCIL_EXT};
+      gl().discardFramebufferEXT(GL_FRAMEBUFFER, 2, attachments);
     } else if (depthFormat_) {
       const GLenum attachments[] = {GL_DEPTH_ATTACHMENT};
       gl().discardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
@@ -131,6 +138,15 @@ int MREAGLView::collectTouches(const ioskit::TouchSet& touches, intptr_t ids[], 
 }
 
 void MREAGLView::touchesBegan(const ioskit::TouchSet& touches, const ioskit::TouchEvent&) {
+  // A touch on the scene ends typing into a text field of ours.
+  if (isKeyboardShown_) {
+    for (ioskit::View* sub : subviews()) {
+      if (sub->isFirstResponder()) {
+        sub->resignFirstResponder();
+        break;
+      }
+    }
+  }
   intptr_t ids[kMaxTouchesPerBatch] = {};
   float xs[kMaxTouchesPerBatch] = {};
   float ys[kMaxTouchesPerBatch] = {};
@@ -162,7 +178,23 @@ void MREAGLView::touchesCancelled(const ioskit::TouchSet& touches, const ioskit:
   if (GLView* view = Director::getInstance()->getGLView()) view->handleTouchesCancel(count, ids, xs, ys);
 }
 
+ioskit::Point MREAGLView::convertPointFromViewToSurface(ioskit::Point point) const {
+  const ioskit::Rect b = bounds();
+  if (b.size.width <= 0 || b.size.height <= 0) return ioskit::Point{};
+  return ioskit::Point{(point.x - b.origin.x) / b.size.width * size_.width,
+                       (point.y - b.origin.y) / b.size.height * size_.height};
+}
+
+ioskit::Rect MREAGLView::convertRectFromViewToSurface(ioskit::Rect rect) const {
+  const ioskit::Rect b = bounds();
+  if (b.size.width <= 0 || b.size.height <= 0) return ioskit::Rect{};
+  return ioskit::Rect{
+      convertPointFromViewToSurface(rect.origin),
+      {rect.size.width / b.size.width * size_.width, rect.size.height / b.size.height * size_.height}};
+}
+
 bool MREAGLView::canBecomeFirstResponder() {
+  markedText_.reset();
   return !isUseUITextField_;
 }
 
@@ -177,11 +209,116 @@ bool MREAGLView::resignFirstResponder() {
 }
 
 void MREAGLView::insertText(const std::string& text) {
+  markedText_.reset();
   TextInputDispatcher::getInstance()->insertText(text.c_str(), text.size());
 }
 
 void MREAGLView::deleteBackward() {
+  markedText_.reset();
   TextInputDispatcher::getInstance()->deleteBackward();
+}
+
+void MREAGLView::setMarkedText(const std::string& text, ioskit::TextRange) {
+  markedText_ = text;
+}
+
+void MREAGLView::unmarkText() {
+  if (!markedText_) return;
+  const std::string committed = std::move(*markedText_);
+  markedText_.reset();
+  TextInputDispatcher::getInstance()->insertText(committed.c_str(), committed.size());
+}
+
+void MREAGLView::didMoveToWindow() {
+  // Observed once, and only while the view is in a window.
+  ioskit::NotificationCenter& center = ioskit::NotificationCenter::defaultCenter();
+  center.removeObserver(this);
+  if (!window()) return;
+  for (const char* name : {ioskit::Keyboard::kWillShowNotification, ioskit::Keyboard::kDidShowNotification,
+                           ioskit::Keyboard::kWillHideNotification, ioskit::Keyboard::kDidHideNotification}) {
+    center.addObserver(this, name, nullptr, [this](const ioskit::Notification& notification) {
+      onKeyboardNotification(notification);
+    });
+  }
+}
+
+void MREAGLView::onKeyboardNotification(const ioskit::Notification& notification) {
+  GLView* glView = Director::getInstance()->getGLView();
+  if (!glView) return;
+  using ioskit::Keyboard;
+  // The platform gives the keyboard in window points, in the interface's own orientation at every system
+  // version, so the rectangles need only move into this view and turn to a bottom-left origin.
+  const ioskit::Point origin = originInWindow();
+  const double h = frame().size.height;
+  auto toView = [&](ioskit::Rect r) {
+    r.origin.x -= origin.x;
+    r.origin.y -= origin.y;
+    r.origin.y = h - r.origin.y - r.size.height;
+    return r;
+  };
+  const ioskit::Rect beginPoints =
+      toView(Keyboard::rectFromUserInfo(notification.userInfo, Keyboard::kFrameBeginUserInfoKey));
+  const ioskit::Rect endPoints =
+      toView(Keyboard::rectFromUserInfo(notification.userInfo, Keyboard::kFrameEndUserInfoKey));
+  const ioskit::PlistValue* durationValue =
+      notification.userInfo.find(Keyboard::kAnimationDurationUserInfoKey);
+  const double duration = durationValue ? durationValue->asReal() : 0.0;
+
+  // Points to pixels, past a viewport that starts below the surface, then pixels to design units.
+  const double scale = contentScaleFactor();
+  Rect begin(static_cast<float>(beginPoints.origin.x * scale),
+             static_cast<float>(beginPoints.origin.y * scale),
+             static_cast<float>(beginPoints.size.width * scale),
+             static_cast<float>(beginPoints.size.height * scale));
+  Rect end(static_cast<float>(endPoints.origin.x * scale), static_cast<float>(endPoints.origin.y * scale),
+           static_cast<float>(endPoints.size.width * scale),
+           static_cast<float>(endPoints.size.height * scale));
+  const float viewportY = glView->getViewPortRect().origin.y;
+  if (viewportY < 0.0f) {
+    begin.origin.y += viewportY;
+    begin.size.height -= viewportY;
+    end.size.height -= viewportY;
+  }
+  const float scaleX = glView->getScaleX() > 0 ? glView->getScaleX() : 1.0f;
+  const float scaleY = glView->getScaleY() > 0 ? glView->getScaleY() : 1.0f;
+  for (Rect* r : {&begin, &end}) {
+    r->setRect(r->origin.x / scaleX, r->origin.y / scaleY, r->size.width / scaleX, r->size.height / scaleY);
+  }
+
+  KeyboardNotificationInfo info;
+  info.begin = begin;
+  info.end = end;
+  info.duration = static_cast<float>(duration);
+  TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
+  if (notification.name == Keyboard::kWillShowNotification) {
+    keyboardShowNotification_ = notification;
+    dispatcher->keyboardWillShow(info);
+  } else if (notification.name == Keyboard::kDidShowNotification) {
+    dispatcher->keyboardDidShow(info);
+    // The caret stands a line of small text (12 points) above the keyboard, in this view's points.
+    caretRect_ =
+        ioskit::Rect{{endPoints.origin.x, h - (endPoints.origin.y + endPoints.size.height + kSmallFontSize)},
+                     {endPoints.size.width, 0}};
+    isKeyboardShown_ = true;
+  } else if (notification.name == Keyboard::kWillHideNotification) {
+    dispatcher->keyboardWillHide(info);
+  } else if (notification.name == Keyboard::kDidHideNotification) {
+    caretRect_ = ioskit::Rect{};
+    dispatcher->keyboardDidHide(info);
+    isKeyboardShown_ = false;
+  }
+}
+
+void MREAGLView::doAnimationWhenKeyboardMoveWithDuration(float /*duration*/, float distance) {
+  GLView* glView = Director::getInstance()->getGLView();
+  if (!glView) return;
+  // The platform moves views at once; the interface's own orientation is the one to move in.
+  const double d = std::max(distance, 0.0f) * glView->getScaleY() / contentScaleFactor();
+  setFrame(ioskit::Rect{{originalRect_.origin.x, originalRect_.origin.y - d}, originalRect_.size});
+}
+
+void MREAGLView::doAnimationWhenAnotherEditBeClicked() {
+  if (keyboardShowNotification_) ioskit::NotificationCenter::defaultCenter().post(*keyboardShowNotification_);
 }
 
 }  // namespace mirelo

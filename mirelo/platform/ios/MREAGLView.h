@@ -3,9 +3,13 @@
 #include <GLES2/gl2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "ioskit/TextInput.h"
 #include "ioskit/View.h"
+#include "ioskit/foundation/NotificationCenter.h"
 
 namespace ioskit {
 class GLContext;
@@ -18,10 +22,14 @@ class MRES2Renderer;
 
 // The view the engine draws on: backed by a GL layer, it owns the GL surface (MRES2Renderer), resizes it
 // when laid out, presents each finished frame and hands its touches to the engine's GL view in pixels.
-class MREAGLView : public ioskit::View {
+// It also stands for the engine's text input: typed text and the keyboard's notifications go on to the
+// text-input dispatcher.
+class MREAGLView : public ioskit::View, public ioskit::TextInput {
  public:
   // Touches handed on per batch; further touches of one batch are dropped.
   static constexpr int kMaxTouchesPerBatch = 10;
+  // The platform's small system font size, in points: the caret's distance above the keyboard.
+  static constexpr double kSmallFontSize = 12;
 
   // Null when no ES 2.0 surface can be made (the caller ends the program with "OpenGL ES 2.O is required.").
   static std::unique_ptr<MREAGLView> viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat,
@@ -59,12 +67,72 @@ class MREAGLView : public ioskit::View {
   void touchesEnded(const ioskit::TouchSet& touches, const ioskit::TouchEvent& event) override;
   void touchesCancelled(const ioskit::TouchSet& touches, const ioskit::TouchEvent& event) override;
 
-  // Text input, on behalf of the text-input dispatcher.
+  // Points of the view to pixels of the surface.
+  ioskit::Point convertPointFromViewToSurface(ioskit::Point point) const;
+  ioskit::Rect convertRectFromViewToSurface(ioskit::Rect rect) const;
+
+  // Text input, on behalf of the text-input dispatcher. The view keeps no text of its own: its text
+  // answers are empty, and marked text is held only until it is committed.
   bool canBecomeFirstResponder() override;
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
-  void insertText(const std::string& text);
-  void deleteBackward();
+  bool hasText() override { return false; }
+  void insertText(const std::string& text) override;
+  void deleteBackward() override;
+  Autocapitalization autocapitalizationType() override { return Autocapitalization::None; }
+  void setMarkedText(const std::string& text, ioskit::TextRange selectedRange) override;
+  void unmarkText() override;
+  const std::optional<std::string>& markedText() const { return markedText_; }
+  std::optional<ioskit::TextRange> markedTextRange() override { return std::nullopt; }
+  std::optional<ioskit::TextRange> selectedTextRange() override { return ioskit::TextRange{}; }
+  void setSelectedTextRange(std::optional<ioskit::TextRange>) override {}
+  std::string textInRange(const ioskit::TextRange&) override { return std::string(); }
+  void replaceRange(const ioskit::TextRange&, const std::string&) override {}
+  std::optional<ioskit::TextRange> textRangeFromPosition(ioskit::TextPosition,
+                                                         ioskit::TextPosition) override {
+    return std::nullopt;
+  }
+  std::optional<ioskit::TextPosition> positionFromPosition(ioskit::TextPosition, long) override {
+    return std::nullopt;
+  }
+  std::optional<ioskit::TextPosition> positionFromPosition(ioskit::TextPosition, ioskit::TextDirection,
+                                                           long) override {
+    return std::nullopt;
+  }
+  std::optional<ioskit::TextPosition> positionWithinRange(const ioskit::TextRange&,
+                                                          ioskit::TextDirection) override {
+    return std::nullopt;
+  }
+  std::optional<ioskit::TextRange> characterRangeByExtendingPosition(ioskit::TextPosition,
+                                                                     ioskit::TextDirection) override {
+    return std::nullopt;
+  }
+  int comparePosition(ioskit::TextPosition, ioskit::TextPosition) override { return 0; }
+  long offsetFromPosition(ioskit::TextPosition, ioskit::TextPosition) override { return 0; }
+  ioskit::WritingDirection baseWritingDirectionForPosition(ioskit::TextPosition,
+                                                           ioskit::TextDirection) override {
+    return ioskit::WritingDirection::Natural;
+  }
+  void setBaseWritingDirection(ioskit::WritingDirection, const ioskit::TextRange&) override {}
+  std::optional<ioskit::Rect> firstRectForRange(const ioskit::TextRange&) override { return std::nullopt; }
+  // Just above the keyboard while it is up; a zero rectangle otherwise.
+  ioskit::Rect caretRectForPosition(ioskit::TextPosition) override { return caretRect_; }
+  std::vector<ioskit::Rect> selectionRectsForRange(const ioskit::TextRange&) override { return {}; }
+  std::optional<ioskit::TextPosition> closestPositionToPoint(ioskit::Point) override { return std::nullopt; }
+  std::optional<ioskit::TextPosition> closestPositionToPoint(ioskit::Point,
+                                                             const ioskit::TextRange&) override {
+    return std::nullopt;
+  }
+  std::optional<ioskit::TextRange> characterRangeAtPoint(ioskit::Point) override { return std::nullopt; }
+
+  // The keyboard: its notifications, in design units, go to the text-input dispatcher.
+  void didMoveToWindow() override;
+  void onKeyboardNotification(const ioskit::Notification& notification);
+  bool isKeyboardShown() const { return isKeyboardShown_; }
+  // Moves the view up by the distance (design units) the keyboard would cover.
+  void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
+  // Posts the last keyboard-show notification again (another text field took the keyboard over).
+  void doAnimationWhenAnotherEditBeClicked();
 
  private:
   MREAGLView(ioskit::Rect frame, const std::string& pixelFormat, GLenum depthFormat, bool preserveBackbuffer,
@@ -84,6 +152,10 @@ class MREAGLView : public ioskit::View {
   bool multiSampling_ = false;
   bool isUseUITextField_ = true;
   ioskit::Rect originalRect_;
+  std::optional<std::string> markedText_;
+  ioskit::Rect caretRect_;
+  std::optional<ioskit::Notification> keyboardShowNotification_;
+  bool isKeyboardShown_ = false;
 };
 
 }  // namespace mirelo

@@ -100,12 +100,27 @@ MRES2Renderer::~MRES2Renderer() {
 bool MRES2Renderer::resizeFromLayer(ioskit::GLLayer* layer) {
   glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
   glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
-  if (!context_->renderbufferStorageFromLayer(GL_RENDERBUFFER, layer)) {
+  // Where the window's own framebuffer has the layer's pixel size and the formats asked for, it is the
+  // surface: frames are drawn there and presenting them is a swap, where the default framebuffer's colour
+  // would be copied to the window every frame. Multisampled frames still resolve through the default one.
+  const int depthBits = depthFormat_ == GL_DEPTH24_STENCIL8_OES ? 24 : depthFormat_ ? 16 : 0;
+  const int stencilBits = depthFormat_ == GL_DEPTH24_STENCIL8_OES ? 8 : 0;
+  drawsIntoWindow_ = !multiSampling_ &&
+                     context_->renderbufferStorageFromWindow(GL_RENDERBUFFER, layer, depthBits, stencilBits);
+  if (!drawsIntoWindow_ && !context_->renderbufferStorageFromLayer(GL_RENDERBUFFER, layer)) {
     logMessage("MRES2Renderer: the layer gave the colour buffer no storage");
     return false;
   }
-  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &backingWidth_);
-  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &backingHeight_);
+  if (drawsIntoWindow_) {
+    backingWidth_ = layer->pixelWidth();
+    backingHeight_ = layer->pixelHeight();
+  } else {
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &backingWidth_);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &backingHeight_);
+  }
+  // The default framebuffer stays complete either way; unused, its buffers keep the token size.
+  const GLsizei storageWidth = drawsIntoWindow_ ? 1 : backingWidth_;
+  const GLsizei storageHeight = drawsIntoWindow_ ? 1 : backingHeight_;
 
   const ioskit::gl::GLExtensions& extensions = context_->extensions();
   if (multiSampling_) {
@@ -134,7 +149,7 @@ bool MRES2Renderer::resizeFromLayer(ioskit::GLLayer* layer) {
       extensions.renderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER, static_cast<GLsizei>(samplesToUse_),
                                                      depthFormat_, backingWidth_, backingHeight_);
     } else {
-      glRenderbufferStorage(GL_RENDERBUFFER, depthFormat_, backingWidth_, backingHeight_);
+      glRenderbufferStorage(GL_RENDERBUFFER, depthFormat_, storageWidth, storageHeight);
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
     if (depthFormat_ == GL_DEPTH24_STENCIL8_OES) {
@@ -143,7 +158,9 @@ bool MRES2Renderer::resizeFromLayer(ioskit::GLLayer* layer) {
     glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
   }
   printGLError("-[MRES2Renderer resizeFromLayer:]", __LINE__);
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (drawsIntoWindow_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete;
 }
 
 std::string MRES2Renderer::description() const {

@@ -13,7 +13,9 @@ class GLLayer;
 namespace mirelo {
 
 // The GL surface of the OpenGL view: its ES 2.0 context, the default framebuffer with its colour
-// renderbuffer (storage from the layer) and an optional depth (and stencil) renderbuffer.
+// renderbuffer (storage from the layer) and an optional depth (and stencil) renderbuffer. Where the
+// window's own framebuffer has the layer's pixel size and the formats asked for, frames are drawn into it
+// instead, so that presenting them costs no copy.
 class MRES2Renderer {
  public:
   // Null when no ES 2.0 context can be made current.
@@ -25,13 +27,15 @@ class MRES2Renderer {
   MRES2Renderer& operator=(const MRES2Renderer&) = delete;
 
   // Gives the colour renderbuffer the layer's pixel size and (re)allocates the depth buffer; true when the
-  // framebuffer is complete.
+  // framebuffer is complete. Leaves the framebuffer that frames are drawn into bound.
   bool resizeFromLayer(ioskit::GLLayer* layer);
 
   int backingWidth() const { return backingWidth_; }
   int backingHeight() const { return backingHeight_; }
   ioskit::GLContext* context() const { return context_.get(); }
   GLuint defaultFramebuffer() const { return defaultFramebuffer_; }
+  // Whether frames go straight into the window's framebuffer (framebuffer 0) rather than the default one.
+  bool drawsIntoWindow() const { return drawsIntoWindow_; }
   GLuint colorRenderbuffer() const { return colorRenderbuffer_; }
   GLuint depthBuffer() const { return depthBuffer_; }
   GLuint msaaFramebuffer() const { return msaaFramebuffer_; }
@@ -56,6 +60,7 @@ class MRES2Renderer {
   GLuint depthBuffer_ = 0;
   GLuint msaaFramebuffer_ = 0;
   GLuint msaaColorbuffer_ = 0;
+  bool drawsIntoWindow_ = false;
   std::unique_ptr<ioskit::GLContext> context_;
 };
 

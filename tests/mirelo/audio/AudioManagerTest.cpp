@@ -3,6 +3,7 @@
 #include <AL/alc.h>
 
 #include "AudioFixture.h"
+#include "ioskit/Application.h"
 #include "ioskit/foundation/NotificationCenter.h"
 #include "mirelo/audio/ios/SHNotifications.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
@@ -181,28 +182,40 @@ TEST_F(AudioManagerTest, DisablingSilencesMusicAndEffectsAndDoesNotRestartMusic)
   EXPECT_TRUE(m->isBackgroundMusicPlaying());
 }
 
+// The application's life cycle reaches the manager through the notification centre, once it asked for it.
 TEST_F(AudioManagerTest, ResignationPausesAndRestoresWhereTheMusicWas) {
+  auto post = [](const char* name) { ioskit::NotificationCenter::defaultCenter().post(name); };
   SHAudioManager* m = manager();
   m->playBackgroundMusic(music(), true);
-  m->applicationWillResignActive();
+  post(ioskit::Application::kWillResignActiveNotification);
   EXPECT_TRUE(m->isBackgroundMusicPlaying()) << "not observing: nothing happens";
+  EXPECT_FALSE(m->resigned());
 
   m->setResignBehavior(mirelo::kAMRBStopPlay, true);
+  m->setResignBehavior(mirelo::kAMRBStopPlay, true);  // observes once
   testkit::renderLoopback(kRate / 2);
-  m->applicationWillResignActive();
+  post(ioskit::Application::kWillResignActiveNotification);
   EXPECT_TRUE(m->resigned());
   EXPECT_FALSE(m->isBackgroundMusicPlaying());
   EXPECT_EQ(AudioSession::shared().category(), AudioSessionCategory::Ambient);
-  m->applicationDidBecomeActive();
+  post(ioskit::Application::kDidBecomeActiveNotification);
   EXPECT_FALSE(m->resigned());
   EXPECT_EQ(AudioSession::shared().category(), AudioSessionCategory::SoloAmbient);
   EXPECT_TRUE(m->isBackgroundMusicPlaying());
   EXPECT_NEAR(m->backgroundMusic()->audioSourcePlayer()->currentTime(), 0.5, 0.03) << "where it was";
 
   m->setResignBehavior(mirelo::kAMRBStop, true);
-  m->applicationWillResignActive();
-  m->applicationDidBecomeActive();
+  post(ioskit::Application::kWillResignActiveNotification);
+  post(ioskit::Application::kDidBecomeActiveNotification);
   EXPECT_FALSE(m->isBackgroundMusicPlaying()) << "stopped for good";
+
+  m->setResignBehavior(mirelo::kAMRBDoNothing, true);
+  m->playBackgroundMusic(music(), true);
+  post(ioskit::Application::kWillResignActiveNotification);
+  post(ioskit::Application::kDidBecomeActiveNotification);
+  EXPECT_TRUE(m->isBackgroundMusicPlaying());
+  post(ioskit::Application::kWillTerminateNotification);
+  EXPECT_FALSE(m->isBackgroundMusicPlaying()) << "termination stops the music";
 }
 
 TEST_F(AudioManagerTest, MusicFileThatFailedToOpenIsTriedAgain) {

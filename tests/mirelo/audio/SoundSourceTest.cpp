@@ -186,4 +186,39 @@ TEST_F(SoundSourceTest, FacadeHandsOutSourcesForFiles) {
   EXPECT_FALSE(platform->soundSourceForFile(folder_.file("missing.wav")));
 }
 
+TEST_F(SoundSourceTest, ASourceThatOutlivesTheFacadeIsInertAndGoesQuietly) {
+  engine_.reset();
+  auto source =
+      mirelo::SimpleAudioEngine::sharedEngine()->soundSourceForFile(tone("dig.wav", {.seconds = 0.1}));
+  ASSERT_TRUE(source);
+  ASSERT_TRUE(source->play());
+  mirelo::SimpleAudioEngine::end();
+  // Its engine, source and buffer are gone: every call refuses instead of reaching them.
+  EXPECT_FALSE(source->play());
+  EXPECT_FALSE(source->isPlaying());
+  EXPECT_FALSE(source->setSoundId(0));
+  EXPECT_FLOAT_EQ(source->durationInSeconds(), -1.0f);
+  source->setGain(0.5f);
+  source.reset();
+}
+
+// The loader fills buffers while effects play on the main thread: both write which buffer each source
+// holds and the last OpenAL error. Built with -fsanitize=thread this case shows any unguarded access.
+TEST_F(SoundSourceTest, EffectsPlayWhileTheBackgroundLoaderReplacesTheirBuffers) {
+  std::vector<mirelo::SHBufferLoadRequest> requests;
+  for (int round = 0; round < 4; ++round) {
+    for (int id : {0, 1})
+      requests.push_back({id, tone("r" + std::to_string(id) + ".wav", {.seconds = 0.05})});
+  }
+  ASSERT_TRUE(engine_->loadBuffer(1, requests[1].filePath));
+  engine_->loadBuffersAsynchronously(requests);
+  while (engine_->asynchLoadProgress() < 1.0f) {
+    for (int id : {0, 1}) engine_->playSound(id, 0, 1, 0, 1, false);
+    (void)engine_->lastErrorCode();
+  }
+  engine_->waitForAsynchronousLoads();
+  for (int id : {0, 1}) EXPECT_TRUE(engine_->validateBufferId(id)) << id;
+  EXPECT_LT(engine_->playSound(0, 0, 1, 0, 1, false), SHSoundEngine::kRefused);
+}
+
 }  // namespace

@@ -44,12 +44,12 @@ TEST(Base64, Decode) {
 }
 
 TEST(Base64, DecodeAlloc) {
-  const std::string text = "TWluZXIgZ29sZA==";
+  const std::string text = "UGxhaW4gdGV4dA==";
   unsigned char* out = nullptr;
   const int length = base64DecodeAlloc(reinterpret_cast<const unsigned char*>(text.data()),
                                        static_cast<unsigned int>(text.size()), &out);
   ASSERT_NE(out, nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(length)), "Miner gold");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(length)), "Plain text");
   std::free(out);
 
   const std::string bad = "QUJDR=";

@@ -210,11 +210,17 @@ TEST(Compression, OutputIsCappedAtTheLimit) {
     std::free(out);
   }
 
-  // A megabyte-sized stream that would inflate to just past the real limit: a decompression bomb.
-  const Bytes bomb = zerosStream(kMaxInflatedSize + 1);
+  // A small stream of zeros that would inflate to just past the limit, a decompression bomb, is refused
+  // by inflateMemory too; one of exactly the limit inflates (past its first buffer, so it grew).
+  const size_t kStreamLimit = 3 * kInflateFirstBufferSize;
+  const Bytes bomb = zerosStream(kStreamLimit + 1);
   unsigned char* out = reinterpret_cast<unsigned char*>(1);
-  EXPECT_EQ(inflateMemory(bomb.data(), bomb.size(), &out), 0u);
+  EXPECT_EQ(inflateMemory(bomb.data(), bomb.size(), &out, kStreamLimit), 0u);
   EXPECT_EQ(out, nullptr);
+  const Bytes full = zerosStream(kStreamLimit);
+  ASSERT_EQ(inflateMemory(full.data(), full.size(), &out, kStreamLimit), kStreamLimit);
+  EXPECT_EQ(out[kStreamLimit - 1], 0);
+  std::free(out);
 }
 
 }  // namespace

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "ioskit/Device.h"
+#include "ioskit/foundation/PlistValue.h"
+#include "ioskit/foundation/UserDefaults.h"
 #include "mirelo/platform/Application.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace mirelo {
 namespace {
@@ -20,39 +24,27 @@ class TestApp : public Application {
   void applicationWillEnterForeground() override {}
 };
 
-// Sets the locale variables for one test and puts them back afterwards.
+// The platform's preferred languages for one test: its own list (IOSKIT_LANGUAGES) and LANG, with the
+// settings in a folder of the test's own.
 class LanguageTest : public ::testing::Test {
  protected:
-  static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-  void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
-    }
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) {
-        setenv(kNames[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(kNames[i]);
-      }
-    }
-  }
-  std::vector<std::optional<std::string>> saved_;
+  void SetUp() override { ioskit::UserDefaults::resetStandardUserDefaults(); }
+  void TearDown() override { ioskit::UserDefaults::resetStandardUserDefaults(); }
+  support::TempFolder folder_;
+  support::ScopedEnv config_{"XDG_CONFIG_HOME", folder_.path()};
   TestApp app_;
 };
 
-TEST_F(LanguageTest, FirstPreferredLanguageGivesTheLanguageAndATwoLetterCode) {
+TEST_F(LanguageTest, FirstPreferredLanguageOfThePlatformGivesTheLanguageAndATwoLetterCode) {
   const struct {
-    const char* language;  // LANGUAGE, or null for none
-    const char* lang;      // LANG, or null for none
+    const char* languages;  // IOSKIT_LANGUAGES, or null for none
+    const char* lang;       // LANG, or null for none
     AppLanguage expected;
     const char* code;
   } cases[] = {
-      {"pt_BR:en", nullptr, AppLanguage::PORTUGUESE, "pt"},
-      {nullptr, "zh_CN.UTF-8", AppLanguage::CHINESE, "zh"},
+      {"pt-BR,en", nullptr, AppLanguage::PORTUGUESE, "pt"},
+      {"zh-Hans", "de_DE.UTF-8", AppLanguage::CHINESE, "zh"},  // the platform's own list comes first
+      {"fr-FR", "C.UTF-8", AppLanguage::FRENCH, "fr"},
       {nullptr, "sv_SE.UTF-8", AppLanguage::ENGLISH, "sv"},  // unlisted: English, its own code
       {nullptr, "nb_NO.UTF-8", AppLanguage::NORWEGIAN, "nb"},
       {nullptr, "haw_US.UTF-8", AppLanguage::ENGLISH, "en"},  // three letters: never more than two
@@ -61,11 +53,26 @@ TEST_F(LanguageTest, FirstPreferredLanguageGivesTheLanguageAndATwoLetterCode) {
       {"", "de_DE", AppLanguage::GERMAN, "de"},        // an empty list is skipped
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << (c.language ? c.language : "-") << " " << (c.lang ? c.lang : "-"));
-    c.language ? setenv("LANGUAGE", c.language, 1) : unsetenv("LANGUAGE");
-    c.lang ? setenv("LANG", c.lang, 1) : unsetenv("LANG");
+    SCOPED_TRACE(::testing::Message() << (c.languages ? c.languages : "-") << " " << (c.lang ? c.lang : "-"));
+    support::ScopedEnv languages("IOSKIT_LANGUAGES",
+                                 c.languages ? std::optional<std::string>(c.languages) : std::nullopt);
+    support::ScopedEnv lang("LANG", c.lang ? std::optional<std::string>(c.lang) : std::nullopt);
+    ioskit::UserDefaults::resetStandardUserDefaults();
     EXPECT_EQ(app_.getCurrentLanguage(), c.expected);
     EXPECT_EQ(app_.getCurrentLanguageCode(), c.code);
+  }
+}
+
+TEST_F(LanguageTest, ALanguageListStoredInTheSettingsOverridesThePlatformsAndABrokenOneIsIgnored) {
+  support::ScopedEnv languages("IOSKIT_LANGUAGES", "de-DE");
+  ioskit::UserDefaults& defaults = ioskit::UserDefaults::standardUserDefaults();
+  defaults.setObject("AppleLanguages", ioskit::PlistValue::array({ioskit::PlistValue::string("ja-JP")}));
+  EXPECT_EQ(app_.getCurrentLanguage(), AppLanguage::JAPANESE);
+  for (const ioskit::PlistValue& broken : {ioskit::PlistValue::array(), ioskit::PlistValue::integer(3),
+                                           ioskit::PlistValue::array({ioskit::PlistValue::integer(1)})}) {
+    defaults.setObject("AppleLanguages", broken);
+    EXPECT_EQ(app_.getCurrentLanguage(), AppLanguage::ENGLISH);
+    EXPECT_EQ(app_.getCurrentLanguageCode(), "en");
   }
 }
 

@@ -297,20 +297,18 @@ TEST_F(DeviceTextTest, RefusedRequestsGiveAnEmptyBufferAndLeaveTheOutArgumentsAl
   }
 }
 
+// 24000 x 24000 x 4 bytes does not fit in an int, nor 32767 x 32767 x 4 in 32 bits: the bitmap's length
+// is sized without wrapping into a small block. Measured, so that the gigabytes are never reserved.
 TEST_F(DeviceTextTest, BitmapsOfMoreThanTwoGigabytesAreSizedWithoutOverflow) {
-  // 24000 x 24000 x 4 bytes does not fit in an int. The block is either had whole or refused, never cut
-  // short by a wrapped size.
-  SystemFontDefinition d = definition();
-  d.dimensions = {24000, 24000};
-  Raster r = rasterize("x", d);
-  if (r.pixels.isNull()) {
-    EXPECT_EQ(r.width, -7);
-  } else {
-    EXPECT_EQ(r.width, 24000);
-    EXPECT_EQ(r.height, 24000);
-    EXPECT_EQ(r.pixels.getSize(), int64_t{24000} * 24000 * 4);
-    // The last pixel is there to read, and blank.
-    EXPECT_EQ(r.at(23999, 23999)[3], 0);
+  for (const int side : {24000, 32767}) {
+    SCOPED_TRACE(side);
+    SystemFontDefinition d = definition();
+    d.dimensions = {static_cast<float>(side), static_cast<float>(side)};
+    Device::TextBitmapSize size;
+    ASSERT_TRUE(Device::measureTextBitmap("x", d, 0x11, size));
+    EXPECT_EQ(size.width, side);
+    EXPECT_EQ(size.height, side);
+    EXPECT_EQ(size.byteLength, size_t{4} * static_cast<size_t>(side) * static_cast<size_t>(side));
   }
 }
 

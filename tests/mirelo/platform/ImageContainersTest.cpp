@@ -9,6 +9,7 @@
 
 #include "mirelo/foundation/Configuration.h"
 #include "mirelo/platform/Image.h"
+#include "tests/support/AllocationProbe.h"
 
 namespace mirelo {
 namespace {
@@ -32,10 +33,13 @@ Bytes sequence(size_t n, uint8_t start = 1) {
 // abilities a test needs.
 struct FakeGL {
   static inline std::string extensions;
+  static inline int maxTextureSize = 0;
   static const unsigned char* getString(unsigned int name) {
     return reinterpret_cast<const unsigned char*>(name == GL_EXTENSIONS ? extensions.c_str() : "fake");
   }
-  static void getIntegerv(unsigned int, int*) {}
+  static void getIntegerv(unsigned int name, int* value) {
+    if (name == GL_MAX_TEXTURE_SIZE) *value = maxTextureSize;
+  }
 };
 
 constexpr const char* kPvrtc = "GL_IMG_texture_compression_pvrtc";
@@ -50,6 +54,7 @@ class ContainerTest : public ::testing::Test {
     if (image_ != nullptr) image_->release();
     Configuration::destroyInstance();
     Image::setPVRImagesHavePremultipliedAlpha(false);
+    FakeGL::maxTextureSize = 0;
   }
 
   // A device with GL information gathered and these extensions (and so with NPOT textures).
@@ -300,6 +305,26 @@ TEST_F(ContainerTest, PvrV3RefusesBadHeadersAndShortData) {
   for (const auto& [name, file] : bad) EXPECT_FALSE(loads(file)) << name;
 }
 
+// PVRTC sides must be powers of two, or the level walk has no layout for them. A file that declares an
+// 11526 x 13824 PVRTC image and holds one byte of data (a fuzzer's find, kept in fuzz/corpus/image_pvr) is
+// refused without reserving the 600 MiB its decoded level would take.
+TEST_F(ContainerTest, PvrtcOfSidesThatAreNotPowersOfTwoIsRefusedBeforeAnythingIsReserved) {
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"version 3, 2 bpp", pvr3(0, 11526, 13824, 2, {}, {0xFF})},
+      {"version 2, 2 bpp", pvr2(11526, 13824, 0x18, {0xFF})},
+      {"version 2, 4 bpp", pvr2(4096, 12, 0x19, whitePvrtc(2))},
+  };
+  for (const char* extensions : {"", kPvrtc}) {
+    support(extensions);
+    for (const auto& [name, file] : files) {
+      SCOPED_TRACE(name);
+      ::support::AllocationProbe probe;
+      EXPECT_FALSE(loads(file));
+      EXPECT_LT(probe.largest(), size_t{1} << 20);
+    }
+  }
+}
+
 // ---- PKM ----
 
 Bytes pkm(uint16_t width, uint16_t height, const Bytes& blocks) {
@@ -486,6 +511,36 @@ TEST_F(ContainerTest, KtxWithMipmapCountZeroHoldsItsBaseLevel) {
   ASSERT_TRUE(ok_);
   EXPECT_EQ(image->getLevelCount(), 1);
   EXPECT_EQ(image->getPixelDataLength(), 4 * 4 * 4);
+}
+
+// ---- Sizes ----
+
+// Every container checks its declared size against the image's pixel budget, and against the GL's largest
+// texture side once that is known, before it reads a level.
+TEST_F(ContainerTest, EveryContainerKeepsToThePixelBudgetAndTheLargestTextureSide) {
+  // 8 x 4 pixels; two 4 x 4 blocks where the format has blocks.
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"PVR 2", pvr2(8, 4, 0x12, sequence(8 * 4 * 4))},
+      {"PVR 3", pvr3(channels("rgba", 8, 8, 8, 8), 8, 4, 1, {}, sequence(8 * 4 * 4))},
+      {"PKM", pkm(8, 4, sequence(16))},
+      {"DDS", dds(8, 4, 1, "DXT1", sequence(16))},
+      {"KTX", ktx(0x8C92, 8, 4, 1, {}, {sequence(16)})},
+  };
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    for (const int64_t budget : {32, 31}) {
+      Image* image = new Image();
+      image->setPixelBudget(budget);
+      EXPECT_EQ(image->initWithImageData(file.data(), static_cast<int64_t>(file.size())), budget == 32);
+      image->release();
+    }
+  }
+  FakeGL::maxTextureSize = 8;
+  support("");
+  for (const auto& [name, file] : files) EXPECT_TRUE(loads(file)) << name;
+  FakeGL::maxTextureSize = 4;
+  support("");
+  for (const auto& [name, file] : files) EXPECT_FALSE(loads(file)) << name;
 }
 
 }  // namespace

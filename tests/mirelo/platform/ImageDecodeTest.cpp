@@ -14,6 +14,7 @@
 
 #include "ImageFixtures.h"
 #include "mirelo/platform/Image.h"
+#include "tests/support/AllocationProbe.h"
 
 namespace mirelo {
 namespace {
@@ -270,15 +271,20 @@ TEST(JpegDecoding, BrokenDataFailsWithoutAMessageFromTheLibrary) {
 
 // ---- TIFF ----
 
+Bytes opaque(const Bytes& rgb) {
+  Bytes rgba;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    rgba.insert(rgba.end(), rgb.begin() + static_cast<long>(i), rgb.begin() + static_cast<long>(i) + 3);
+    rgba.push_back(255);
+  }
+  return rgba;
+}
+
 TEST(TiffDecoding, RgbAndRgbaBecomeRgba8888) {
   const int w = 11;
   const int h = 5;
   const Bytes rgb = testing::testPattern(w, h, 3);
-  Bytes rgbaOpaque;
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    rgbaOpaque.insert(rgbaOpaque.end(), rgb.begin() + i, rgb.begin() + i + 3);
-    rgbaOpaque.push_back(255);
-  }
+  const Bytes rgbaOpaque = opaque(rgb);
   // With associated alpha the file already holds premultiplied colour, which comes back as it is.
   const Bytes rgba = premultiplied(testing::testPattern(w, h, 4));
   struct Case {
@@ -296,6 +302,19 @@ TEST(TiffDecoding, RgbAndRgbaBecomeRgba8888) {
     EXPECT_TRUE(d.premultiplied);
     EXPECT_EQ(d.pixels, c.expected);
   }
+}
+
+// A file written by libtiff's own copying tool: the pattern in uncompressed 16 x 16 tiles over 20 x 18
+// pixels, so that the right and bottom tiles reach past the image (fixtures/make-tiled-tiff.sh).
+TEST(TiffDecoding, UncompressedTilesWithPartialEdgeTiles) {
+  const Bytes file = testing::readFile(std::string(MIRELO_SOURCE_DIR) +
+                                       "/tests/mirelo/platform/fixtures/tiled-uncompressed.tif");
+  ASSERT_FALSE(file.empty());
+  const Decoded d = decode(file);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.width, 20);
+  EXPECT_EQ(d.height, 18);
+  EXPECT_EQ(d.pixels, opaque(testing::testPattern(20, 18, 3)));
 }
 
 TEST(TiffDecoding, AFailedRgbaReadFailsTheLoad) {
@@ -360,6 +379,47 @@ TEST(WebpDecoding, TruncatedDataFails) {
   EXPECT_FALSE(decode(cut).ok);
 }
 
+// A PNG with one more chunk right after its header (the 8-byte signature and the 25-byte IHDR chunk).
+// The chunk's length field is declaredLength; its CRC is right only when the two agree.
+Bytes withChunkAfterHeader(const Bytes& png, const char* type, const Bytes& data, uint32_t declaredLength) {
+  Bytes chunk;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    chunk.push_back(static_cast<unsigned char>(declaredLength >> shift));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(4 + data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<unsigned char>(crc >> shift));
+  Bytes out(png.begin(), png.begin() + 33);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + 33, png.end());
+  return out;
+}
+
+// A chunk may not claim more bytes than the whole file holds: a 125-byte file whose text chunk declared
+// 1.5 GB made libpng reserve (and clear) that much before the read failed. Chunks the engine has no use for
+// are skipped without being read into memory, and well-formed ones do not disturb the picture.
+TEST(PngDecoding, ChunksAreNeverReservedBeyondTheFilesSize) {
+  testing::PngLayout layout;
+  layout.samples = testing::testPattern(layout.width, layout.height, 1);
+  const Bytes png = testing::encodePng(layout);
+  const Decoded plain = decode(png);
+  ASSERT_TRUE(plain.ok);
+
+  const Bytes text = {'k', 'e', 'y', 0, 'v', 'a', 'l', 'u', 'e'};
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "pCAL", "sCAL", "tIME", "prVt"}) {
+    SCOPED_TRACE(type);
+    ::support::AllocationProbe probe;
+    EXPECT_FALSE(decode(withChunkAfterHeader(png, type, text, 0x60000015)).ok);
+    EXPECT_LT(probe.largest(), size_t{1} << 20);
+  }
+  for (const char* type : {"tEXt", "iCCP", "prVt"}) {
+    SCOPED_TRACE(type);
+    const Decoded d = decode(withChunkAfterHeader(png, type, text, static_cast<uint32_t>(text.size())));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.pixels, plain.pixels);
+  }
+}
+
 // ---- Sizes ----
 
 TEST(ImageSizes, ImagesBeyondTheSideLimitAreRefusedInEveryFormat) {
@@ -383,6 +443,73 @@ TEST(ImageSizes, ImagesBeyondTheSideLimitAreRefusedInEveryFormat) {
   png.width = Image::kMaxSide;
   png.samples.resize(static_cast<size_t>(Image::kMaxSide));
   EXPECT_TRUE(decode(testing::encodePng(png)).ok);
+}
+
+// Every library-backed reader checks the declared size against the image's pixel budget before decoding.
+TEST(ImageSizes, EveryReaderKeepsToThePixelBudget) {
+  const int w = 24;
+  const int h = 16;
+  const Bytes rgb = testing::testPattern(w, h, 3);
+  testing::PngLayout png;
+  png.width = w;
+  png.height = h;
+  png.colourType = PNG_COLOR_TYPE_RGB;
+  png.samples = rgb;
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"png", testing::encodePng(png)},
+      {"jpeg", testing::encodeJpeg(rgb, w, h, 3, false)},
+      {"tiff", testing::encodeTiff(rgb, w, h, 3, false)},
+      {"webp", testing::encodeWebp(opaque(rgb), w, h, true, false)},
+  };
+  const Bytes rgba = opaque(rgb);
+  for (const int64_t budget : {w * h, w * h - 1}) {
+    SCOPED_TRACE(budget);
+    for (const auto& [name, file] : files) {
+      Image* image = new Image();
+      image->setPixelBudget(budget);
+      EXPECT_EQ(image->initWithImageData(file.data(), static_cast<int64_t>(file.size())), budget == w * h)
+          << name;
+      image->release();
+    }
+    Image* raw = new Image();
+    raw->setPixelBudget(budget);
+    EXPECT_EQ(raw->initWithRawData(rgba.data(), static_cast<int64_t>(rgba.size()), w, h, 8), budget == w * h);
+    raw->release();
+  }
+}
+
+// A lossless WebP header declaring 14088 x 16359 pixels, then a few bytes: the 921 MB picture it asks for
+// is refused before any of it is reserved.
+TEST(ImageSizes, ATinyFileDeclaringAHugePictureReservesNothing) {
+  const uint32_t sides = (14088 - 1) | ((16359 - 1) << 14);
+  Bytes vp8l = {0x2F};
+  for (int i = 0; i < 4; ++i) vp8l.push_back(static_cast<unsigned char>(sides >> (8 * i)));
+  vp8l.insert(vp8l.end(), {0x88, 0x88, 0x88, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
+  Bytes file = {'R',
+                'I',
+                'F',
+                'F',
+                0,
+                0,
+                0,
+                0,
+                'W',
+                'E',
+                'B',
+                'P',
+                'V',
+                'P',
+                '8',
+                'L',
+                static_cast<unsigned char>(vp8l.size()),
+                0,
+                0,
+                0};
+  file.insert(file.end(), vp8l.begin(), vp8l.end());
+  file[4] = static_cast<unsigned char>(file.size() - 8);
+  ::support::AllocationProbe probe;
+  EXPECT_FALSE(decode(file).ok);
+  EXPECT_LT(probe.largest(), size_t{1} << 20);
 }
 
 // ---- Raw data ----

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,12 @@
 #include "mirelo/foundation/Acceleration.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Configuration.h"
+#include "mirelo/foundation/EventCustom.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerAcceleration.h"
+#include "mirelo/foundation/EventListenerCustom.h"
 #include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
+#include "mirelo/foundation/TextInputDispatcher.h"
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/platform/Application.h"
 #include "mirelo/platform/Device.h"
@@ -29,6 +34,8 @@
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/platform/ios/MREAGLView.h"
 #include "mirelo/platform/ios/MRES2Renderer.h"
+#include "mirelo/render/GLProgramCache.h"
+#include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/render/Texture2D.h"
@@ -40,6 +47,7 @@
 #include "mirelo/scene/Sprite.h"
 #include "mirelo/scene/SpriteFrame.h"
 #include "mirelo/scene/SpriteFrameCache.h"
+#include "tests/support/GLFixture.h"
 
 namespace mirelo {
 namespace {
@@ -76,6 +84,10 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     // Its frames hold textures of the director's cache: let them go while the GL is still there.
     SpriteFrameCache::destroyInstance();
+    // Programs are built when first used, in the context of the test that first draws with them: they go
+    // with that context, so that the next test builds its own.
+    ProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
     Device::setAccelerometerEnabled(false);
     MRAccelerometerDispatcher::destroyInstance();
     MRDirectorCaller::destroy();
@@ -208,6 +220,9 @@ TEST_F(ShellTest, TheSurfaceIsSizedFromTheViewAndKeepsItsDepthBufferOnResize) {
   EXPECT_EQ(view->surfaceSize().height, 100);
   view->setFrame(frame);
   view->layoutIfNeeded();
+  // Points of the view to pixels of the surface.
+  EXPECT_EQ(view->convertPointFromViewToSurface({100.5, 20.25}), (ioskit::Point{201, 40.5}));
+  EXPECT_EQ(view->convertRectFromViewToSurface({{10, 20}, {30, 40}}), (ioskit::Rect{{20, 40}, {60, 80}}));
   EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormat565"), static_cast<GLenum>(0x8D62));
   EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormatRGBA8"), static_cast<GLenum>(0x8058));
 }
@@ -233,6 +248,117 @@ TEST_F(ShellTest, AFailedResizeStopsDrawingUntilALayoutSucceeds) {
   ioskit::Headless::step(1);
   EXPECT_EQ(director->getTotalFrames(), frames + 2);
   EXPECT_GT(ioskit::Headless::presentedFrames(), presented);
+}
+
+// A node that says when it is deleted.
+class DeathWatch : public Node {
+ public:
+  static DeathWatch* create(bool* deleted) {
+    auto* node = new DeathWatch();
+    node->deleted_ = deleted;
+    node->autorelease();
+    return node;
+  }
+  ~DeathWatch() override { *deleted_ = true; }
+
+ private:
+  bool* deleted_ = nullptr;
+};
+
+TEST_F(ShellTest, EndPurgesTheDirectorAtTheNextTickAndTheLoopStops) {
+  Director* director = Director::getInstance();
+  auto* view = static_cast<MREAGLView*>(director->getGLView()->getEAGLView());
+  ASSERT_NE(view->superview(), nullptr);
+  bool sceneDeleted = false;
+  director->getRunningScene()->addChild(DeathWatch::create(&sceneDeleted));
+  ioskit::Headless::step(3);
+
+  director->end();
+  EXPECT_FALSE(sceneDeleted);  // nothing happens before the next tick
+  ioskit::Headless::step(1);
+  EXPECT_TRUE(sceneDeleted);
+  EXPECT_EQ(liveLink(), nullptr);         // the display-link driver is gone
+  EXPECT_EQ(view->superview(), nullptr);  // the OpenGL view left the window
+  const unsigned long presented = ioskit::Headless::presentedFrames();
+  ioskit::Headless::step(2);
+  EXPECT_EQ(ioskit::Headless::presentedFrames(), presented);
+
+  // The next use starts a new director from nothing.
+  Director* fresh = Director::getInstance();
+  EXPECT_EQ(fresh->getGLView(), nullptr);
+  EXPECT_EQ(fresh->getRunningScene(), nullptr);
+  EXPECT_NE(fresh->getTextureCache(), nullptr);
+}
+
+// A text-input client of the dispatcher, as a text field would be: what reaches it, in order.
+class TypingClient : public TextInputDelegate {
+ public:
+  void insertText(const char* text, std::size_t length) override {
+    log.push_back("insert " + std::string(text, length));
+  }
+  void deleteBackward() override { log.push_back("delete"); }
+  void keyboardWillShow(const KeyboardNotificationInfo& info) override {
+    log.push_back("willShow " + frames(info));
+  }
+  void keyboardDidShow(const KeyboardNotificationInfo& info) override {
+    log.push_back("didShow " + frames(info));
+  }
+  void keyboardWillHide(const KeyboardNotificationInfo& info) override {
+    log.push_back("willHide " + frames(info));
+  }
+  void keyboardDidHide(const KeyboardNotificationInfo& info) override {
+    log.push_back("didHide " + frames(info));
+  }
+  std::vector<std::string> log;
+
+ private:
+  static std::string rect(const Rect& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g,%g %gx%g", r.origin.x, r.origin.y, r.size.width, r.size.height);
+    return text;
+  }
+  static std::string frames(const KeyboardNotificationInfo& info) {
+    return rect(info.begin) + " -> " + rect(info.end) + " in " + std::to_string(info.duration).substr(0, 4);
+  }
+};
+
+TEST_F(ShellTest, TypedTextReachesARegisteredTextInputClientThroughTheDispatcher) {
+  TypingClient client;
+  TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
+  dispatcher->addDelegate(&client);
+  dispatcher->setKeyboardOwner(&client);
+  GLView* glView = Director::getInstance()->getGLView();
+  auto* view = static_cast<MREAGLView*>(glView->getEAGLView());
+
+  ioskit::Headless::typeText("before");  // no keyboard yet: the keys reach nobody
+  glView->setKeyboardVisible(true);
+  EXPECT_TRUE(view->isFirstResponder());
+  EXPECT_TRUE(view->isKeyboardShown());
+  ioskit::Headless::typeText("h\xc3\xa9llo");
+  ioskit::Headless::deleteBackward();
+  ioskit::Headless::compose("ka");
+  ioskit::Headless::compose("\xe3\x81\x8b");  // the input method turns it into a kana
+  EXPECT_EQ(view->markedText(), std::optional<std::string>("\xe3\x81\x8b"));
+  ioskit::Headless::commitComposition();
+  EXPECT_FALSE(view->markedText());
+  // The caret waits a line of small text above the keyboard: 200 - 162 - 12 points from the top.
+  EXPECT_EQ(view->caretRectForPosition({}), (ioskit::Rect{{0, 26}, {320, 0}}));
+  glView->setKeyboardVisible(false);
+  EXPECT_FALSE(view->isKeyboardShown());
+  ioskit::Headless::typeText("after");
+
+  // The 162-point keyboard of a 320 x 200 screen at scale 2, in design units (640 x 400, origin bottom left).
+  EXPECT_EQ(client.log, (std::vector<std::string>{
+                            "willShow 0,-324 640x324 -> 0,0 640x324 in 0.25",
+                            "didShow 0,-324 640x324 -> 0,0 640x324 in 0.25",
+                            "insert h\xc3\xa9llo",
+                            "delete",
+                            "insert \xe3\x81\x8b",
+                            "willHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
+                            "didHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
+                        }));
+  dispatcher->setKeyboardOwner(nullptr);
+  dispatcher->removeDelegate(&client);
 }
 
 // What the director sets up once it has its view: the texture cache, with the GL's real limits behind the
@@ -334,6 +460,48 @@ TEST_F(ShellTest, TheGamesSheetsLoadWithOneTexturePerSheetAndTheirFramesMakeSpri
   before = renderer->getDrawnVertices();
   ioskit::Headless::step(1);
   EXPECT_EQ(renderer->getDrawnVertices() - before, withoutSprite + 6);
+}
+
+// What the window or the capture shows must be the engine's frame exactly: no flip, offset, filtering or
+// format change on the way. The frame is read from the engine's framebuffer once the director has drawn it,
+// before the present, and compared with the presented frame.
+TEST_F(ShellTest, ThePresentedFrameIsExactlyWhatTheEngineDrew) {
+  // Four distinct texels in a row, drawn large and off-centre, so that a mirrored or shifted frame differs.
+  const uint8_t texels[] = {255, 0, 0, 255, 0,   255, 0,   255, 0,  0,  255, 255, 255, 255, 0,   255,
+                            0,   0, 0, 255, 255, 255, 255, 255, 90, 90, 90,  255, 20,  200, 120, 255};
+  auto* texture = new Texture2D();
+  ASSERT_TRUE(texture->initFromData(texels, sizeof texels, PixelFormat::RGBA8888, 4, 2, Size(4, 2)));
+  Sprite* sprite = Sprite::createFromTexture(texture);
+  texture->release();
+  ASSERT_NE(sprite, nullptr);
+  sprite->setScale(37.0f);
+  sprite->setRotation(20.0f);
+  sprite->setPosition(Vec2(230, 140));
+  Director* director = Director::getInstance();
+  director->getRunningScene()->addChild(sprite);
+
+  ioskit::Bitmap drawn;
+  auto* listener =
+      director->getEventDispatcher()->addCustomListener("director_after_draw", [&](EventCustom*) {
+        ioskit::Bitmap frame(640, 400);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, 640, 400, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        frame.flipVertically();
+        drawn = std::move(frame);
+      });
+  ioskit::Headless::step(1);
+  director->getEventDispatcher()->removeListener(listener);
+  ASSERT_FALSE(drawn.empty());
+
+  // Headless there is no window to draw into: the frame goes through the copy that keeps it for capture.
+  auto* view = static_cast<MREAGLView*>(director->getGLView()->getEAGLView());
+  EXPECT_FALSE(view->renderer()->drawsIntoWindow());
+  ioskit::Bitmap presented;
+  ASSERT_TRUE(ioskit::Headless::captureFrame(presented));
+  EXPECT_TRUE(test::bitmapsNear(presented, drawn, 0, "ShellTest.presented"));
+  // The sprite is there (top-left origin): not the layer's colour at its centre, the layer's in a corner.
+  EXPECT_NE(presented.pixel(230, 400 - 140), drawn.pixel(5, 5));
+  EXPECT_NEAR(presented.pixel(5, 5)[0], 200, 2);
 }
 
 TEST_F(ShellTest, ASpriteWithoutATextureSharesTheCachedTwoByTwoWhiteTexture) {

@@ -8,6 +8,7 @@
 #include "ImageFixtures.h"
 #include "mirelo/platform/Image.h"
 #include "mirelo/platform/TgaReader.h"
+#include "tests/support/AllocationProbe.h"
 
 namespace mirelo {
 namespace {
@@ -302,6 +303,24 @@ Bytes pkmHeader(int format, int encodedWidth, int width) {
              0,   static_cast<uint8_t>(width),
              0,   8};
   return h;
+}
+
+// A run-length file needs only 4 bytes for 128 pixels, so its declared size is checked against the
+// image's pixel budget before the pixels are reserved.
+TEST(TgaDecoding, TheSizeIsCheckedAgainstThePixelBudgetBeforeReserving) {
+  TgaLayout layout;
+  layout.width = 64;
+  layout.height = 64;
+  layout.rle = true;
+  const Bytes file = makeTga(layout, Bytes(64 * 64 * 3, 0x5A));
+  for (const int64_t budget : {64 * 64, 64 * 64 - 1}) {
+    Image* image = new Image();
+    image->setPixelBudget(budget);
+    ::support::AllocationProbe probe;
+    EXPECT_EQ(image->initWithImageData(file.data(), static_cast<int64_t>(file.size())), budget == 64 * 64);
+    if (budget < 64 * 64) EXPECT_LT(probe.largest(), size_t{64 * 64 * 3});
+    image->release();
+  }
 }
 
 TEST(FormatDetection, RecognisesEachSignatureAtItsLength) {

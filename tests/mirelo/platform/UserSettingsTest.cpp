@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "ioskit/foundation/FileManager.h"
 #include "ioskit/foundation/UserDefaults.h"
@@ -134,15 +135,54 @@ TEST_F(UserSettingsTest, LegacyEntriesOfEveryShape) {
   EXPECT_NE(legacyText().find("<keep>"), std::string::npos);
 }
 
-TEST_F(UserSettingsTest, AnUnusableLegacyFileIsIgnored) {
-  for (const char* body : {"", "no xml here", "<root><k>1</k>", "<?xml version=\"1.0\"?>"}) {
-    SCOPED_TRACE(body);
-    writeLegacy(body);
+// An unusable legacy file is logged once, at the first failed migration, and moved aside; the settings
+// go on from the user defaults. Where it cannot be moved it is still not read again.
+TEST_F(UserSettingsTest, AnUnusableLegacyFileIsMovedAsideAfterOneFailedMigration) {
+  const std::string aside = legacyPath() + ".corrupt";
+  struct Case {
+    const char* body;
+    const char* logged;
+  };
+  const Case cases[] = {{"", "can not read xml file"},
+                        {"no xml here", "read root node error"},
+                        {"<root><k>1</k>", "read root node error"},
+                        {"<?xml version=\"1.0\"?>", "read root node error"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    restart();
+    std::remove(defaultsPath().c_str());
+    writeLegacy(c.body);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(settings_->getIntegerForKey("k", 3), 3);
     settings_->setIntegerForKey("k", 4);
     EXPECT_EQ(settings_->getIntegerForKey("k", 3), 4);
-    restart();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.find(c.logged), logged.rfind(c.logged)) << logged;
+    EXPECT_NE(logged.find("moved aside to " + aside), std::string::npos) << logged;
+    EXPECT_FALSE(ioskit::FileManager::fileExistsAtPath(legacyPath()));
+    EXPECT_EQ(mirelo::FileUtils::getInstance()->readTextFile(aside), c.body);
   }
+
+  // Something in the way of the rename: the file stays where it is, but is read only once.
+  std::remove(aside.c_str());
+  ASSERT_TRUE(ioskit::FileManager::createDirectoryAtPath(aside + "/in-the-way"));
+  restart();
+  writeLegacy("no xml here");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(settings_->getIntegerForKey("k", 3), 3);
+  settings_->setIntegerForKey("k", 5);
+  EXPECT_EQ(settings_->getIntegerForKey("k", 3), 5);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logged.find("read root node error"), logged.rfind("read root node error")) << logged;
+  EXPECT_NE(logged.find("cannot be moved aside"), std::string::npos) << logged;
+  EXPECT_TRUE(ioskit::FileManager::fileExistsAtPath(legacyPath()));
+  std::filesystem::remove_all(aside);
+  // A new legacy file in its place is read again.
+  writeLegacy("<root><k>6</k></root>");
+  EXPECT_EQ(settings_->getIntegerForKey("k", 3), 6);
+}
+
+TEST_F(UserSettingsTest, ALegacyFileWithoutKeysIsRemoved) {
   // A root without children makes the file obsolete.
   writeLegacy("<root/>");
   EXPECT_EQ(settings_->getIntegerForKey("k", 3), 3);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mirelo/foundation/Log.h"
+#include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLStateCache.h"
 #include "mirelo/render/RenderHooks.h"
 #include "tests/support/GLFixture.h"
@@ -63,6 +64,49 @@ TEST_F(GLProgramCacheTest, AllBuiltinProgramsCompileAndLinkOnES2) {
                 ->getAttribute("a_texcoord")
                 ->index,
             2u);
+}
+
+// Start-up pays only for the programs that are drawn with: a program is compiled when it is first asked
+// for, once, and one that does not build is not compiled again at every request.
+TEST_F(GLProgramCacheTest, ABuiltinProgramIsBuiltWhenFirstAskedForAndOnlyOnce) {
+  GLProgramCache::destroyInstance();
+  static int compiles;
+  static bool refuseCompiles;
+  static decltype(GLFunctions::compileShader) realCompile;
+  static decltype(GLFunctions::getShaderiv) realGetShaderiv;
+  compiles = 0;
+  refuseCompiles = false;
+  GLFunctions counting = gl();
+  realCompile = counting.compileShader;
+  realGetShaderiv = counting.getShaderiv;
+  counting.compileShader = [](GLuint shader) {
+    ++compiles;
+    realCompile(shader);
+  };
+  counting.getShaderiv = [](GLuint shader, GLenum name, GLint* value) {
+    realGetShaderiv(shader, name, value);
+    if (refuseCompiles && name == GL_COMPILE_STATUS) *value = GL_FALSE;
+  };
+  ScopedGLFunctions scope(counting);
+
+  GLProgramCache* cache = GLProgramCache::getInstance();
+  EXPECT_EQ(compiles, 0) << "nothing is built before it is asked for";
+  GLProgram* sprite = cache->getProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(compiles, 2);
+  EXPECT_EQ(cache->getProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP), sprite);
+  EXPECT_EQ(cache->getProgram("ShaderThatIsNotThere"), nullptr);
+  EXPECT_EQ(compiles, 2);
+
+  refuseCompiles = true;
+  EXPECT_EQ(cache->getProgram(GLProgram::SHADER_NAME_LABEL_OUTLINE), nullptr);
+  const int afterFailure = compiles;
+  const size_t linesAfterFailure = logged().size();
+  EXPECT_GE(linesAfterFailure, 1u);
+  EXPECT_EQ(cache->getProgram(GLProgram::SHADER_NAME_LABEL_OUTLINE), nullptr);
+  EXPECT_EQ(compiles, afterFailure) << "a program that failed is not compiled again";
+  EXPECT_EQ(logged().size(), linesAfterFailure) << ::testing::PrintToString(logged());
+  GLProgramCache::destroyInstance();
 }
 
 TEST_F(GLProgramCacheTest, LitProgramsBuildForEveryLightCount) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,17 @@
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerCustom.h"
 #include "mirelo/foundation/Scheduler.h"
+#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/GLView.h"
+#include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/Renderer.h"
+#include "mirelo/render/TextureCache.h"
+#include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/MoveBy.h"
 #include "mirelo/scene/Scene.h"
+#include "mirelo/scene/SpriteFrameCache.h"
+#include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/support/RecordingGL.h"
 #include "tests/support/SurfacelessGLView.h"
 
@@ -191,9 +199,13 @@ TEST_F(DirectorTest, SceneSwitching) {
        {"A:enter", "A:enterFinished", "A:visit", "B:cleanup", "B:deleted", "A:exitStart", "A:exit",
         "A:cleanup", "A:deleted", "C:enter", "C:enterFinished", "C:visit"},
        1},
-      {"replace while a first scene is pending and none runs keeps only the newest",
+      {"replace while a first scene is pending and none runs acts as run: the newest runs",
        {"run A", "replace B", "frame"},
-       {"A:cleanup", "A:deleted", "B:enter", "B:enterFinished", "B:visit"},
+       {"B:enter", "B:enterFinished", "B:visit"},
+       2},
+      {"replace before anything runs, twice with the same scene, stacks it once",
+       {"replace A", "replace same A", "frame"},
+       {"A:enter", "A:enterFinished", "A:visit"},
        1},
       {"a change asked for during the update takes effect in the same frame",
        {"run A", "frame", "replace-in-update B", "frame"},
@@ -294,6 +306,96 @@ TEST_F(DirectorTest, AFrameDrawsTheRunningSceneAndSwapsTheViewsBuffers) {
   EXPECT_EQ(view->swaps, 2);
   EXPECT_EQ(director_->getTotalFrames(), 2u);
   EXPECT_EQ(recording_.count("glClear("), 2u);
+}
+
+TEST_F(DirectorTest, EndPurgesAtTheNextFrameAndGivesItsViewUpOnce) {
+  auto* view = test::SurfacelessGLView::create(64, 64);
+  view->retain();
+  director_->setGLView(view);
+  director_->runWithScene(RecordingScene::create("A", &log_));
+  frame();
+  director_->end();
+  EXPECT_EQ(log_.size(), 3u);  // the purge waits for the next tick
+  frame();
+  EXPECT_EQ(log_, (CallLog{"A:enter", "A:enterFinished", "A:visit", "A:exit", "A:cleanup", "A:deleted"}));
+  EXPECT_EQ(view->getReferenceCount(), 1u);  // only ours is left
+  view->release();
+  director_ = Director::getInstance();
+  EXPECT_EQ(director_->getGLView(), nullptr);
+}
+
+TEST_F(DirectorTest, RestartDropsScenesAndSchedulesThenANewSceneRunsWithItsActions) {
+  director_->setGLView(test::SurfacelessGLView::create(64, 64));
+  int updates = 0;
+  director_->getScheduler()->schedulePerFrame([&updates](float) { ++updates; }, this, 0, false);
+  director_->runWithScene(RecordingScene::create("A", &log_));
+  frame();
+  ASSERT_EQ(updates, 1);
+
+  director_->restart();
+  log_.clear();
+  frame();  // the restart tick draws nothing
+  EXPECT_EQ(log_, (CallLog{"A:exit", "A:cleanup", "A:deleted"}));
+  EXPECT_EQ(director_->getRunningScene(), nullptr);
+  EXPECT_TRUE(director_->getSceneStack().empty());
+  EXPECT_NE(director_->getTextureCache(), nullptr);
+
+  // Per-frame updates are gone; the action manager steps actions again.
+  Scene* scene = Scene::create();
+  Node* node = testing::TestNode::create();
+  scene->addChild(node);
+  node->runAction(MoveBy::create(1.0f, Vec3(60, 0, 0)));
+  director_->runWithScene(scene);
+  frame();  // the scene enters after the update of this frame
+  frame();  // the move's first step shows progress 0
+  frame(0.5);
+  EXPECT_EQ(updates, 1);
+  EXPECT_NEAR(node->getPositionX(), 30.0f, 1e-3);
+  frame(0.5);  // done: the action manager lets go of the node
+  EXPECT_NEAR(node->getPositionX(), 60.0f, 1e-3);
+}
+
+TEST_F(DirectorTest, ResetTearsTheEnginesCachesDown) {
+  director_->setGLView(test::SurfacelessGLView::create(64, 64));
+  RenderHooks hooks = renderHooks();
+  hooks.maxTextureSize = [] { return 1024; };  // the recording GL reports no limit of its own
+  ScopedRenderHooks scoped(hooks);
+  const std::string folder = std::string(MIRELO_SOURCE_DIR) + "/tests/mirelo/scene/fixtures/";
+  FileUtils::getInstance()->setSearchPaths({folder});
+  SpriteFrameCache::getInstance()->loadSheet(folder + "packed.plist");
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->isSheetLoaded(folder + "packed.plist"));
+  ASSERT_NE(director_->getTextureCache()->getTexture(folder + "packed.png"), nullptr);
+
+  director_->reset();
+  EXPECT_FALSE(SpriteFrameCache::getInstance()->isSheetLoaded(folder + "packed.plist"));
+  EXPECT_EQ(director_->getTextureCache(), nullptr);
+  const auto& paths = FileUtils::getInstance()->getSearchPaths();
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), folder), paths.end());
+  SpriteFrameCache::destroyInstance();
+}
+
+TEST_F(DirectorTest, ASecondViewReusesTheRenderersBuffers) {
+  director_->setGLView(test::SurfacelessGLView::create(64, 64));
+  EXPECT_EQ(recording_.count("glGenBuffers("), 2u);  // two each for triangles and quads
+  director_->setGLView(test::SurfacelessGLView::create(32, 32));
+  EXPECT_EQ(recording_.count("glGenBuffers("), 2u);
+  EXPECT_EQ(director_->getWinSize().width, 32.0f);
+  Director::destroyInstance();
+  EXPECT_EQ(recording_.count("glDeleteBuffers("), 2u);
+  director_ = Director::getInstance();
+}
+
+TEST_F(DirectorTest, ASceneMadeBeforeTheViewGetsACameraForTheWindow) {
+  Scene* scene = Scene::create();
+  director_->setGLView(test::SurfacelessGLView::createStretched(64, 32));
+  const Vec3 eye = scene->getDefaultCamera()->getPosition3D();
+  EXPECT_FLOAT_EQ(eye.x, 32);
+  EXPECT_FLOAT_EQ(eye.y, 16);
+  EXPECT_NEAR(eye.z, 32 / 1.1566f, 1e-3);
+  Vec4 corner(64, 32, 0, 1);
+  scene->getDefaultCamera()->getViewProjectionMatrix().transformVector(&corner);
+  EXPECT_NEAR(corner.x / corner.w, 1, 2e-3);
+  EXPECT_NEAR(corner.y / corner.w, 1, 2e-3);
 }
 
 TEST_F(DirectorTest, CullingKeepsANodeTouchingTheWindowAndDropsOneBeyondIt) {

@@ -88,6 +88,33 @@ TEST_F(NodeActionTest, MovesRunningTogetherSumTheirPaths) {
   }
 }
 
+TEST_F(NodeActionTest, AMoveStepsAtSixtyFramesASecondEndsExactlyAtItsTarget) {
+  // 1/60 s is not exact in binary: a move that folds the node's own position into its start on every
+  // frame picks up rounding as it goes. Where nothing else moves the node, the end is start + delta.
+  const struct {
+    Vec3 start;
+    Vec3 delta;
+  } cases[] = {
+      {Vec3(0, 0, 0), Vec3(100, 0, 0)},
+      {Vec3(123.4f, 0.7f, 0), Vec3(100, -37.5f, 0)},
+      {Vec3(-1000.3f, 515.9f, 2.5f), Vec3(100, 333.3f, -1)},
+      {Vec3(1919.99f, 1079.5f, 0), Vec3(-640.25f, -12.125f, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.start.x << "," << c.start.y);
+    node_->setPosition3D(c.start);
+    run(MoveBy::create(1, c.delta));
+    for (int frame = 0; frame < 65 && manager_->getNumberOfRunningActionsInTarget(node_) > 0; ++frame) {
+      frames({frame == 0 ? 0.0f : 1.0f / 60});
+    }
+    ASSERT_EQ(manager_->getNumberOfRunningActionsInTarget(node_), 0u);
+    const Vec3 end = node_->getPosition3D();
+    EXPECT_EQ(end.x, c.start.x + c.delta.x);
+    EXPECT_EQ(end.y, c.start.y + c.delta.y);
+    EXPECT_EQ(end.z, c.start.z + c.delta.z);
+  }
+}
+
 TEST_F(NodeActionTest, AMoveKeepsWhatTheGameMovedMeanwhile) {
   run(MoveTo::create(1, Vec2(100, 0)));
   frames({0, 0.5f});

@@ -86,6 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {10, 10},
                       {30, 35}},
+        // Turned back to 0 degrees the node takes the unrotated path again: mirrored, stretched, off-centre.
+        TransformCase{"MirroredAboutAnOffCentreAnchorAfterTurningBack",
+                      [](Node* n) {
+                        n->setContentSize(Size(8, 4));
+                        n->setAnchorPoint(Vec2(0.25f, 1));
+                        n->setPosition(5, 7);
+                        n->setRotation(90);
+                        n->setRotation(0);
+                        n->setScale(-1, 2);
+                      },
+                      {8, 0},
+                      {-1, -1}},
         TransformCase{"SkewX", [](Node* n) { n->setSkewX(45); }, {0, 10}, {10, 10}},
         TransformCase{"SkewYWithAnchor",
                       [](Node* n) {

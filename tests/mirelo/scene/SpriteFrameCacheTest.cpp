@@ -292,8 +292,9 @@ TEST_F(SpriteFrameCacheTest, ASheetNamingATextureOutsideItsFolderIsNotLoaded) {
   EXPECT_TRUE(loggedLines().empty());
 }
 
-// A sheet made by an independent packer (free-tex-packer-core from npm, its Cocos2d exporter; the script is
-// fixtures/make-packed.js): an untrimmed, a trimmed and a rotated image.
+// A sheet made by an independent packer (free-tex-packer-core from npm, writing through our own template
+// fixtures/sheet-plist.mst; the script is fixtures/make-packed.js): an untrimmed, a trimmed and a rotated
+// image.
 TEST_F(SpriteFrameCacheTest, ASheetFromAnIndependentPackerLoads) {
   const ValueMap sheet = FileUtils::getInstance()->readPlistDictionary(
       std::string(MIRELO_SOURCE_DIR) + "/tests/mirelo/scene/fixtures/packed.plist");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mirelo/render/Renderer.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/Sprite.h"
 #include "mirelo/scene/SpriteFrame.h"
@@ -123,6 +124,42 @@ TEST_F(SpriteTest, SheetFramesDrawTheSamePixelsAsTheirSourceImages) {
     const ioskit::Bitmap fromSource = picture(Sprite::createFromTexture(sourceImage(name)));
     EXPECT_GT(coloured(fromSource), 20);
     EXPECT_TRUE(bitmapsNear(fromSheet, fromSource, 2, std::string("sheet-frame-") + name));
+  }
+}
+
+// A scene that slides or shakes carries its sprites along; culling must judge them where they are drawn,
+// in either projection. The sprite at (40, 32) lands beyond the right edge and is still left out.
+TEST_F(SpriteTest, SpritesOfAMovedOrScaledSceneAreCulledWhereTheyAreDrawn) {
+  const struct {
+    const char* name;
+    Director::Projection projection;
+    Vec2 position;
+    float scale;
+    int x, y;  // where the sprite at (20, 32) is drawn
+  } cases[] = {
+      {"moved, 2D", Director::Projection::_2D, Vec2(30, 0), 1, 50, 32},
+      {"moved, 3D", Director::Projection::_3D, Vec2(30, 0), 1, 50, 32},
+      {"scaled about the centre, 2D", Director::Projection::_2D, Vec2(0, 0), 2, 8, 32},
+      {"scaled about the centre, 3D", Director::Projection::_3D, Vec2(0, 0), 2, 8, 32},
+  };
+  Texture2D* red = makeTexture(4, 4, [](int, int) { return 0xff0000ffu; });
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Director::getInstance()->setProjection(c.projection);
+    Scene* scene = Scene::create();
+    Sprite* shown = Sprite::createFromTexture(red);
+    shown->setPosition(20, 32);
+    Sprite* beyond = Sprite::createFromTexture(red);
+    beyond->setPosition(c.scale == 1 ? 40 : 52, 32);
+    scene->addChild(shown);
+    scene->addChild(beyond);
+    scene->setPosition(c.position);
+    scene->setScale(c.scale);
+    renderer->clearDrawStats();
+    render(scene);
+    EXPECT_TRUE(pixelNear(c.x, c.y, {255, 0, 0, 255}));
+    EXPECT_EQ(renderer->getDrawnVertices(), 6);  // one quad: the sprite beyond the edge is not drawn
   }
 }
 

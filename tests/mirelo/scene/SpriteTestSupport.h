@@ -19,12 +19,10 @@
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/PixelTexture.h"
 #include "tests/support/SurfacelessGLView.h"
 
 namespace mirelo::test {
-
-// Pixel colour as 0xRRGGBBAA.
-using PixelFunction = std::function<uint32_t(int x, int y)>;
 
 class SpriteGLTest : public GLFixture {
  protected:
@@ -50,23 +48,7 @@ class SpriteGLTest : public GLFixture {
 
   // An RGBA8888 texture, rows top first, sampled without filtering.
   static Texture2D* makeTexture(int w, int h, const PixelFunction& colour) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4));
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const uint32_t c = colour(x, y);
-        uint8_t* p = &pixels[static_cast<size_t>((y * w + x) * 4)];
-        p[0] = static_cast<uint8_t>(c >> 24);
-        p[1] = static_cast<uint8_t>(c >> 16);
-        p[2] = static_cast<uint8_t>(c >> 8);
-        p[3] = static_cast<uint8_t>(c);
-      }
-    }
-    auto* texture = new Texture2D();
-    texture->initFromData(pixels.data(), pixels.size(), PixelFormat::RGBA8888, w, h,
-                          Size(static_cast<float>(w), static_cast<float>(h)));
-    texture->setAliasTexParameters();
-    texture->autorelease();
-    return texture;
+    return makePixelTexture(w, h, colour);
   }
 
   // The packer's sheet with its texture, loaded into the sprite-frame cache; returns the texture.

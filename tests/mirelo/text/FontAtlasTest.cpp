@@ -1,6 +1,10 @@
 // TrueType fonts and their atlases: how glyphs are rendered and packed into pages, and how the registry
 // shares atlases among labels.
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -261,6 +265,56 @@ TEST_F(FontAtlasTest, OutlinedGlyphsCarryTheirOutlineInASecondChannel) {
   EXPECT_EQ(atlas->getLineHeight(), plain->getMaxHeight() + 4);
   atlas->release();
   plain->release();
+}
+
+// Whatever FreeType hands over (rows padded, rows stored bottom first, embedded one-bit bitmaps), a glyph
+// image becomes tight 8-bit coverage rows, top first.
+TEST_F(FontAtlasTest, GlyphBitmapsOfAnyLayoutBecomeCoverageRows) {
+  struct Case {
+    const char* name;
+    unsigned char pixelMode;
+    int pitch;
+    std::vector<unsigned char> buffer;
+  };
+  const std::vector<uint8_t> expected = {10, 20, 255, 0, 128, 30};
+  const Case cases[] = {
+      {"padded rows", FT_PIXEL_MODE_GRAY, 4, {10, 20, 255, 99, 0, 128, 30, 99}},
+      {"rows bottom first", FT_PIXEL_MODE_GRAY, -4, {0, 128, 30, 99, 10, 20, 255, 99}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> buffer = c.buffer;
+    FT_Bitmap bitmap;
+    FT_Bitmap_Init(&bitmap);
+    bitmap.width = 3;
+    bitmap.rows = 2;
+    bitmap.pitch = c.pitch;
+    bitmap.buffer = buffer.data();
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = c.pixelMode;
+    GlyphBitmap out;
+    ASSERT_TRUE(FontFreeType::copyCoverage(bitmap, out));
+    EXPECT_EQ(out.width, 3);
+    EXPECT_EQ(out.height, 2);
+    EXPECT_EQ(out.pixels, expected);
+  }
+
+  unsigned char mono[] = {0xA0, 0x40};  // 1 0 1 / 0 1 0
+  FT_Bitmap bitmap;
+  FT_Bitmap_Init(&bitmap);
+  bitmap.width = 3;
+  bitmap.rows = 2;
+  bitmap.pitch = 1;
+  bitmap.buffer = mono;
+  bitmap.num_grays = 2;
+  bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+  GlyphBitmap out;
+  ASSERT_TRUE(FontFreeType::copyCoverage(bitmap, out));
+  EXPECT_EQ(out.pixels, (std::vector<uint8_t>{255, 0, 255, 0, 255, 0}));
+
+  bitmap.rows = 0;
+  EXPECT_FALSE(FontFreeType::copyCoverage(bitmap, out));
+  EXPECT_TRUE(out.pixels.empty());
 }
 
 // A distance field of a w x h image is (w + 6) x (h + 6), the image centred in it; 128 is the edge, and

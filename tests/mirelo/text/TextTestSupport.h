@@ -3,16 +3,11 @@
 // What the text tests share: a real ES 2.0 context with a director drawing into the test's framebuffer at
 // one pixel per point, the game's bundled fonts, and a way to draw one node and read the picture back.
 
-#include <string>
-
 #include "ioskit/Bitmap.h"
-#include "mirelo/foundation/AutoreleasePool.h"
-#include "mirelo/render/GLProgramCache.h"
-#include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
-#include "tests/support/GLFixture.h"
+#include "tests/mirelo/scene/SpriteTestSupport.h"
 #include "tests/support/SurfacelessGLView.h"
 
 namespace mirelo::test {
@@ -21,27 +16,19 @@ namespace mirelo::test {
 inline const char* const kGameFont = "fonts/AvenirNextCondensed-Medium.ttf";
 // The bundled font with a kerning table.
 inline const char* const kKerningFont = "fonts/Gloucester-mt-extra-condensed.ttf";
-inline const char* const kMarkerFont = "Marker Felt.ttf";
 
 // The director's content scale factor is fixed at 1 in the engine; tests reach other values through this.
 struct DirectorScale : Director {
   static void set(float scale) { Director::getInstance()->*(&DirectorScale::contentScaleFactor_) = scale; }
 };
 
-class TextGLTest : public GLFixture {
+// The sprite tests' set-up (a fresh director, program caches and autorelease pool per test) on a target of
+// 160 x 64 unless a test asks for another.
+class TextGLTest : public SpriteGLTest {
  protected:
   void SetUp() override {
-    GLFixture::SetUp();
-    Director::destroyInstance();
-    ProgramStateCache::destroyInstance();
-    GLProgramCache::destroyInstance();
-    pool_ = new AutoreleasePool("text test");
+    SpriteGLTest::SetUp();
     useTarget(160, 64);
-  }
-  void TearDown() override {
-    delete pool_;
-    Director::destroyInstance();
-    GLFixture::TearDown();
   }
 
   // A target of this size with a director whose design resolution matches it.
@@ -70,8 +57,6 @@ class TextGLTest : public GLFixture {
     for (int i = 0; i < picture.width() * picture.height(); ++i) picture.data()[i * 4 + 3] = 255;
     return picture;
   }
-
-  AutoreleasePool* pool_ = nullptr;
 };
 
 }  // namespace mirelo::test

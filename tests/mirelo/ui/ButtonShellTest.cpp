@@ -168,17 +168,8 @@ TEST_F(ButtonShellTest, TheFrontButtonSwallowsAndADisabledOneLetsTheTouchThrough
   test::TouchRecord backRecord, frontRecord;
   backRecord.attach(back);
   frontRecord.attach(front);
-  // A listener behind every node: it hears only what no widget claimed.
   int unclaimed = 0;
-  auto* listener = EventListenerTouchOneByOne::create();
-  listener->setBeganCallback([&unclaimed](Touch*, Event*) {
-    ++unclaimed;
-    return false;
-  });
-  listener->setFixedPriority(1);
-  listener->setRegistered(true);
-  listener->setPaused(false);
-  Director::getInstance()->getEventDispatcher()->addListener(listener);
+  test::countUnclaimedTouches(&unclaimed);
 
   tap(Vec2(45, 60));  // where both are
   EXPECT_EQ(frontRecord.clicks, 1);

@@ -10,6 +10,8 @@
 
 #include "ioskit/Bitmap.h"
 #include "mirelo/foundation/ColorRGBA.h"
+#include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/EventListenerTouchOneByOne.h"
 #include "mirelo/foundation/EventTouch.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/scene/Director.h"
@@ -30,8 +32,9 @@ inline std::string writeSolidPNG(const support::TempFolder& folder, const std::s
   ioskit::Bitmap bitmap(w, h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      bitmap.setPixel(x, y, {static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
-                             static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)});
+      bitmap.setPixel(x, y,
+                      {static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
+                       static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)});
     }
   }
   const std::string path = folder.file(name);
@@ -45,10 +48,25 @@ struct TouchRecord {
   int clicks = 0;
 
   void attach(ui::Widget* widget) {
-    widget->setTouchCallback([this](Ref*, ui::Widget::TouchPhase phase) { phases.push_back(static_cast<int>(phase)); });
+    widget->setTouchCallback(
+        [this](Ref*, ui::Widget::TouchPhase phase) { phases.push_back(static_cast<int>(phase)); });
     widget->setClickCallback([this](Ref*) { ++clicks; });
   }
 };
+
+// Counts, in *count, the touches no node-bound listener claimed: a listener behind every node that claims
+// nothing itself. The count must outlive every touch sent while the director lives.
+inline void countUnclaimedTouches(int* count) {
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->setBeganCallback([count](Touch*, Event*) {
+    ++*count;
+    return false;
+  });
+  listener->setFixedPriority(1);
+  listener->setRegistered(true);
+  listener->setPaused(false);
+  Director::getInstance()->getEventDispatcher()->addListener(listener);
+}
 
 class WidgetGLTest : public SpriteGLTest {
  protected:

@@ -1,0 +1,653 @@
+// Frames in a real window: the sdl backend under an X display (./dev bench starts a virtual one). The
+// engine draws an empty scene and 1,000 / 5,000 moving sprites through Sprite, and the plain GLES2 program
+// window_plain draws the same scene into a window of the same size, each case in a process of its own and
+// the cases interleaved over several rounds; the table gives wall and main-thread CPU time per frame, the
+// engine's over the plain program's, and the peak resident sizes. Then the start-up of the shell (the
+// platform's launch path with a coloured scene) to its first presented frame, with an empty and with a
+// warm shader cache; and first of all a check that the window shows exactly what the engine drew.
+//
+//   bench_window_frames [--rounds N]          the whole run
+//   bench_window_frames --check               only the check that the window shows the engine's frame
+//   bench_window_frames --startup PROGRAM ARG...
+//                                             start-up of another program on the platform layer instead of
+//                                             the shell (any program that presents through ioskit)
+// Without a display it says so and stops. Internal: --case engine|shell|check, run by the driver.
+#include <GLES2/gl2.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/window/WindowScene.h"
+#include "ioskit/Application.h"
+#include "ioskit/Bitmap.h"
+#include "mirelo/foundation/EventDispatcher.h"
+#include "mirelo/foundation/EventListenerCustom.h"
+#include "mirelo/platform/Application.h"
+#include "mirelo/platform/GLView.h"
+#include "mirelo/platform/GLViewImpl.h"
+#include "mirelo/platform/ios/AppController.h"
+#include "mirelo/platform/ios/MRDirectorCaller.h"
+#include "mirelo/platform/ios/MREAGLView.h"
+#include "mirelo/platform/ios/MRES2Renderer.h"
+#include "mirelo/render/GLFunctions.h"
+#include "mirelo/render/Texture2D.h"
+#include "mirelo/scene/Director.h"
+#include "mirelo/scene/LayerColor.h"
+#include "mirelo/scene/Scene.h"
+#include "mirelo/scene/Sprite.h"
+#include "mirelo/scene/SpriteFrame.h"
+
+// Last: Xlib's macros (None, Status, ...) would otherwise rewrite the engine's own names.
+#ifdef MIRELO_BENCH_X11
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+using namespace windowbench;
+
+// ---------------------------------------------------------------------------------------------------------
+// The engine's side: an application launched as the game is (the platform makes AppController by name).
+
+// With BENCH_STARTUP_MARKS set, a line on the monotonic clock at each step of the start-up, so that a
+// slow start can be taken apart: process start to main, the platform's window and context, the engine's
+// director and view, the scene, the first frame.
+void mark(const char* what) {
+  static const bool on = std::getenv("BENCH_STARTUP_MARKS") != nullptr;
+  if (!on) return;
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  std::fprintf(stderr, "mark %s at %.3f ms\n", what,
+               static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6);
+}
+
+class WindowApp : public mirelo::Application {
+ public:
+  int sprites = 0;
+  bool colourLayer = false;
+  bool rgb565 = false;
+  std::vector<mirelo::Sprite*> placed;
+
+  bool applicationDidFinishLaunching() override {
+    using namespace mirelo;
+    mark("launching");
+    Director* director = Director::getInstance();
+    GLView* view = director->getGLView();
+    const Size frame = view->getFrameSize();
+    view->setDesignResolutionSize(frame.width, frame.height, DesignFitPolicy::STRETCH);
+    director->setAnimationInterval(1.0 / 60);
+    Scene* scene = Scene::create();
+    if (colourLayer) scene->addChild(LayerColor::create(ColorRGBA(30, 120, 60, 255)));
+    if (sprites > 0) {
+      const std::vector<unsigned char> pixels = sheetPixels();
+      auto* texture = new Texture2D();
+      texture->initFromData(pixels.data(), pixels.size(), PixelFormat::RGBA8888, kSheet, kSheet,
+                            Size(kSheet, kSheet));
+      std::vector<SpriteFrame*> frames;
+      for (int cell = 0; cell < kCells; ++cell) {
+        const float x = static_cast<float>(cell % (kSheet / kCell) * kCell);
+        const float y = static_cast<float>(cell / (kSheet / kCell) * kCell);
+        frames.push_back(
+            SpriteFrame::create(texture, Rect(x, y, kCell, kCell), false, Vec2(), Size(kCell, kCell)));
+      }
+      for (int i = 0; i < sprites; ++i) {
+        Sprite* sprite = Sprite::createFromFrame(frames[static_cast<size_t>(cellOf(i))]);
+        scene->addChild(sprite);
+        placed.push_back(sprite);
+      }
+      texture->release();
+      move(0);
+    }
+    director->runWithScene(scene);
+    mark("scene made");
+    return true;
+  }
+  void applicationDidEnterBackground() override { mirelo::Director::getInstance()->stopAnimation(); }
+  void applicationWillEnterForeground() override { mirelo::Director::getInstance()->startAnimation(); }
+  void chooseGLContextAttributes() override {
+    mark("window open");
+    mirelo::GLView::setGLContextAttributes(rgb565 ? mirelo::GLContextAttributes{5, 6, 5, 0, 24, 8}
+                                                  : mirelo::GLContextAttributes{8, 8, 8, 8, 24, 8});
+  }
+
+  void move(long frame) {
+    for (size_t i = 0; i < placed.size(); ++i) {
+      float x = 0, y = 0;
+      centreAt(static_cast<int>(i), frame, x, y);
+      placed[i]->setPosition(mirelo::Vec2(x, y));
+    }
+  }
+};
+
+WindowApp* gApp = nullptr;
+
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The driver's share of the engine's frame: its draw calls, timed through the engine's GL table.
+double gDrawCallsMs = 0;
+decltype(mirelo::GLFunctions::drawElements) gRealDrawElements = nullptr;
+void GL_APIENTRY timedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  const double start = threadMs();
+  gRealDrawElements(mode, count, type, indices);
+  gDrawCallsMs += threadMs() - start;
+}
+
+WindowApp* launch(int sprites, bool colourLayer, bool rgb565) {
+  gApp = new WindowApp();
+  gApp->sprites = sprites;
+  gApp->colourLayer = colourLayer;
+  gApp->rgb565 = rgb565;
+  mirelo::AppController::registerClass();
+  if (!ioskit::Application::launch(mirelo::AppController::kClassName)) {
+    std::fprintf(stderr, "bench_window_frames: the application did not launch\n");
+    return nullptr;
+  }
+  return gApp;
+}
+
+mirelo::MRES2Renderer* surface() {
+  auto* view = static_cast<mirelo::GLViewImpl*>(mirelo::Director::getInstance()->getGLView());
+  return view && view->getMREAGLView() ? view->getMREAGLView()->renderer() : nullptr;
+}
+
+// Frames of the engine, each one refresh of the platform's loop without its 60 Hz pacing.
+int runEngine(int sprites, long frames) {
+  WindowApp* app = launch(sprites, false, false);
+  if (!app) return 1;
+  if (!surface() || !surface()->drawsIntoWindow())
+    std::fprintf(stderr, "bench_window_frames: the engine presents through a copy\n");
+  // Where the main thread's time goes within a frame, from the director's own events: moving the sprites;
+  // the scene, from the platform's event poll to the end of the scene's render (scheduler, clear, visit,
+  // vertices and upload; the draw calls apart, as the driver's); what the director renders after the scene;
+  // presenting.
+  gRealDrawElements = mirelo::gl().drawElements;
+  mirelo::gl().drawElements = timedDrawElements;
+  double mark = 0, moving = 0, visiting = 0, rendering = 0, presenting = 0;
+  bool measuring = false;
+  mirelo::EventDispatcher* events = mirelo::Director::getInstance()->getEventDispatcher();
+  auto* afterVisit = events->addCustomListener("director_after_visit", [&](mirelo::EventCustom*) {
+    const double now = threadMs();
+    if (measuring) visiting += now - mark;
+    mark = now;
+  });
+  auto* afterDraw = events->addCustomListener("director_after_draw", [&](mirelo::EventCustom*) {
+    const double now = threadMs();
+    if (measuring) rendering += now - mark;
+    mark = now;
+  });
+  FrameMeter meter;
+  for (long frame = 1; frame <= kWarmupFrames + frames; ++frame) {
+    if (frame == kWarmupFrames + 1) {
+      meter.start();
+      measuring = true;
+      gDrawCallsMs = 0;
+    }
+    double start = threadMs();
+    app->move(frame);
+    mark = threadMs();
+    if (measuring) moving += mark - start;
+    ioskit::Application::refreshOnce();
+    if (measuring) presenting += threadMs() - mark;
+  }
+  meter.report(frames);
+  events->removeListener(afterVisit);
+  events->removeListener(afterDraw);
+  mirelo::gl().drawElements = gRealDrawElements;
+  const double n = static_cast<double>(frames);
+  std::printf("SPLIT move_ms=%.4f scene_ms=%.4f draw_ms=%.4f after_scene_ms=%.4f present_ms=%.4f\n",
+              moving / n, (visiting - gDrawCallsMs) / n, gDrawCallsMs / n, rendering / n, presenting / n);
+  return 0;
+}
+
+// The application shell as the game starts it: Application::main with IOSKIT_FRAMES refreshes.
+int runShell(int argc, char** argv) {
+  mark("main");
+  gApp = new WindowApp();
+  gApp->colourLayer = true;
+  mirelo::AppController::registerClass();
+  return ioskit::Application::main(argc, argv, mirelo::AppController::kClassName);
+}
+
+// Reads back what the engine drew (its framebuffer, just before the present) and what the window shows
+// after it (the X server's copy of the window), and compares them pixel for pixel.
+int runCheck(bool rgb565, const char* pngPath) {
+#ifdef MIRELO_BENCH_X11
+  WindowApp* app = launch(1000, true, rgb565);
+  if (!app) return 1;
+  for (long frame = 1; frame <= 3; ++frame) {
+    app->move(frame);
+    ioskit::Application::refreshOnce();
+  }
+  std::vector<unsigned char> drawn(static_cast<size_t>(kWidth) * kHeight * 4);
+  bool captured = false;
+  auto* listener = mirelo::Director::getInstance()->getEventDispatcher()->addCustomListener(
+      "director_after_draw", [&](mirelo::EventCustom*) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+        captured = true;
+      });
+  app->move(4);
+  ioskit::Application::refreshOnce();
+  mirelo::Director::getInstance()->getEventDispatcher()->removeListener(listener);
+  const bool direct = surface() && surface()->drawsIntoWindow();
+
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!captured || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    std::fprintf(stderr, "bench_window_frames: no frame or no X11 window to compare\n");
+    return 1;
+  }
+  XImage* image =
+      XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+  if (!image) {
+    std::fprintf(stderr, "bench_window_frames: the window cannot be read\n");
+    return 1;
+  }
+  auto channel = [](unsigned long pixel, unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++shift;
+    return static_cast<int>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+  };
+  ioskit::Bitmap shown(kWidth, kHeight);
+  long differing = 0;
+  int maxDifference = 0;
+  std::map<unsigned long, int> colours;
+  // Reading a 5- or 6-bit channel back and copying it into an 8-bit texture may round one step apart.
+  const int tolerance = rgb565 ? 1 : 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      const int window[3] = {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                             channel(pixel, image->blue_mask)};
+      // GL rows run bottom up, the window's top down.
+      const unsigned char* engine = &drawn[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+      int worst = 0;
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(window[c] - engine[c]));
+      differing += worst > tolerance;
+      maxDifference = std::max(maxDifference, worst);
+      if (colours.size() < 64) ++colours[pixel & 0xffffff];
+      shown.setPixel(x, y,
+                     {static_cast<uint8_t>(window[0]), static_cast<uint8_t>(window[1]),
+                      static_cast<uint8_t>(window[2]), 255});
+    }
+  }
+  XDestroyImage(image);
+  if (pngPath && *pngPath) shown.writePNG(pngPath);
+  std::printf("CHECK path=%s pixels=%d differing=%ld (by more than %d) max_difference=%d colours=%zu\n",
+              direct ? "direct" : "copy", kWidth * kHeight, differing, tolerance, maxDifference,
+              colours.size());
+  return differing == 0 && colours.size() > 8 ? 0 : 1;
+#else
+  (void)rgb565, (void)pngPath;
+  std::printf("CHECK unavailable: built without X11\n");
+  return 1;
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The driver.
+
+struct Child {
+  int status = -1;
+  std::string out, err;
+  double startMs = 0;  // monotonic, just before the child was started
+  long peakRssKb = 0;
+};
+
+double monotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a program with extra environment entries; its output goes to files read afterwards.
+Child run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  Child child;
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("bench-window-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string outPath = dir + "/out", errPath = dir + "/err";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& extra : extraEnv) {
+    const std::string key = extra.substr(0, extra.find('=') + 1);
+    env.erase(
+        std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(key, 0) == 0; }),
+        env.end());
+    env.push_back(extra);
+  }
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  std::fflush(nullptr);
+  child.startMs = monotonicMs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  rusage usage{};
+  if (pid > 0) wait4(pid, &child.status, 0, &usage);
+  child.peakRssKb = usage.ru_maxrss;
+  child.out = readAll(outPath);
+  child.err = readAll(errPath);
+  std::filesystem::remove_all(dir);
+  return child;
+}
+
+// The key=value pairs of the child's line that starts with the tag ("RESULT" or "SPLIT").
+std::map<std::string, double> resultOf(const std::string& out, const std::string& tag = "RESULT") {
+  std::map<std::string, double> values;
+  const size_t at = out.find(tag + " ");
+  if (at == std::string::npos) return values;
+  const size_t from = at + tag.size() + 1;
+  std::istringstream line(out.substr(from, out.find('\n', at) - from));
+  std::string pair;
+  while (line >> pair) {
+    const size_t eq = pair.find('=');
+    if (eq != std::string::npos) values[pair.substr(0, eq)] = std::atof(pair.c_str() + eq + 1);
+  }
+  return values;
+}
+
+std::string loadAverage() {
+  std::string text = readAll("/proc/loadavg");
+  std::istringstream in(text);
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// CPU seconds the X server has used so far, when the driver was told its process (BENCH_X_SERVER_PID).
+double xServerCpuMs() {
+  const char* pid = std::getenv("BENCH_X_SERVER_PID");
+  if (!pid || !*pid) return -1;
+  std::string stat = readAll(std::string("/proc/") + pid + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; fields >> field && i <= 15; ++i) {
+    if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+  }
+  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Range {
+  std::vector<double> values;
+  double median() const {
+    if (values.empty()) return 0;
+    std::vector<double> v = values;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  std::string text(int decimals = 2) const {
+    if (values.empty()) return "-";
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%.*f [%.*f-%.*f]", decimals, median(), decimals,
+                  *std::min_element(values.begin(), values.end()), decimals,
+                  *std::max_element(values.begin(), values.end()));
+    return buffer;
+  }
+};
+
+// Both sides orphan their vertex buffer every frame, which frees and allocates hundreds of kilobytes in
+// the driver. Whether glibc then gives the memory back to the system and faults it in again each frame
+// depends on the heap's layout alone (it cost the plain program 8 ms a frame at 5,000 sprites): both run
+// with thresholds that keep such blocks, so that the comparison is of the programs, not of their luck.
+const char* kAllocatorTunables =
+    "GLIBC_TUNABLES=glibc.malloc.trim_threshold=67108864:glibc.malloc.mmap_threshold=67108864";
+
+std::string selfPath() {
+  return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+bool check(const char* label, bool rgb565) {
+  std::vector<std::string> args = {selfPath(), "--case", "check"};
+  if (rgb565) args.push_back("--rgb565");
+  const Child child = run(args, {"IOSKIT_BACKEND=sdl"});
+  const size_t at = child.out.find("CHECK ");
+  const std::string line = at == std::string::npos ? child.err : child.out.substr(at + 6);
+  const bool ok = child.status == 0;
+  std::printf("window check, %s: %s %s", label, ok ? "ok:" : "FAILED:", line.c_str());
+  if (line.empty() || line.back() != '\n') std::printf("\n");
+  return ok;
+}
+
+int drive(int rounds, const std::vector<std::string>& startupProgram) {
+  std::printf("window benchmark: %dx%d, display %s, load %s\n", kWidth, kHeight, std::getenv("DISPLAY"),
+              loadAverage().c_str());
+  const std::string plain = (std::filesystem::path(selfPath()).parent_path() / "window_plain").string();
+  bool ok = true;
+  if (startupProgram.empty()) {
+    ok &= check("RGBA8, drawn into the window", false);
+    ok &= check("RGB565, copied to the window", true);
+
+    struct Case {
+      const char* name;
+      int sprites;
+      Range wall[2], thread[2], process[2], rss[2], xServer[2], wallRatio, cpuRatio;
+      std::map<std::string, Range> split[2];
+    };
+    std::vector<Case> cases = {{"empty scene", 0, {}, {}, {}, {}, {}, {}, {}},
+                               {"1,000 sprites", 1000, {}, {}, {}, {}, {}, {}, {}},
+                               {"5,000 sprites", 5000, {}, {}, {}, {}, {}, {}, {}}};
+    const std::string frames = std::to_string(kMeasuredFrames);
+    for (int round = 0; round < rounds; ++round) {
+      for (Case& c : cases) {
+        double wall[2] = {}, cpu[2] = {};
+        for (int side = 0; side < 2; ++side) {
+          const std::vector<std::string> args =
+              side == 0 ? std::vector<std::string>{selfPath(),
+                                                   "--case",
+                                                   "engine",
+                                                   "--sprites",
+                                                   std::to_string(c.sprites),
+                                                   "--frames",
+                                                   frames}
+                        : std::vector<std::string>{plain, std::to_string(c.sprites), frames};
+          const double xBefore = xServerCpuMs();
+          const Child child = run(args, {"IOSKIT_BACKEND=sdl", kAllocatorTunables});
+          const double xAfter = xServerCpuMs();
+          auto r = resultOf(child.out);
+          if (child.status != 0 || r.empty()) {
+            std::printf("%s (%s) failed: %s\n", c.name, side == 0 ? "engine" : "plain", child.err.c_str());
+            ok = false;
+            continue;
+          }
+          if (!child.err.empty())
+            std::printf("%s (%s) said: %s", c.name, side == 0 ? "engine" : "plain", child.err.c_str());
+          wall[side] = r["wall_ms"];
+          cpu[side] = r["thread_cpu_ms"];
+          c.wall[side].values.push_back(r["wall_ms"]);
+          c.thread[side].values.push_back(r["thread_cpu_ms"]);
+          c.process[side].values.push_back(r["process_cpu_ms"]);
+          c.rss[side].values.push_back(r["peak_rss_kb"] / 1024.0);
+          for (const auto& [part, ms] : resultOf(child.out, "SPLIT"))
+            c.split[side][part].values.push_back(ms);
+          if (xBefore >= 0 && xAfter >= 0)
+            c.xServer[side].values.push_back((xAfter - xBefore) /
+                                             static_cast<double>(kWarmupFrames + kMeasuredFrames));
+        }
+        if (wall[0] > 0 && wall[1] > 0) c.wallRatio.values.push_back(wall[0] / wall[1]);
+        if (cpu[0] > 0 && cpu[1] > 0) c.cpuRatio.values.push_back(cpu[0] / cpu[1]);
+      }
+    }
+    std::printf(
+        "\nper frame, median [min-max] of %d rounds of %ld frames (after %ld unmeasured); load now %s\n",
+        rounds, kMeasuredFrames, kWarmupFrames, loadAverage().c_str());
+    std::printf("%-14s | %-22s %-22s %-20s | %-22s %-22s %-20s\n", "scene", "engine wall ms", "plain wall ms",
+                "wall engine/plain", "engine main CPU ms", "plain main CPU ms", "CPU engine/plain");
+    for (const Case& c : cases)
+      std::printf("%-14s | %-22s %-22s %-20s | %-22s %-22s %-20s\n", c.name, c.wall[0].text(3).c_str(),
+                  c.wall[1].text(3).c_str(), c.wallRatio.text().c_str(), c.thread[0].text(3).c_str(),
+                  c.thread[1].text(3).c_str(), c.cpuRatio.text().c_str());
+    std::printf("\nmain-thread CPU per part of a frame, ms (median)\n");
+    for (const Case& c : cases) {
+      for (int side = 0; side < 2; ++side) {
+        std::printf("%-14s %-7s", c.name, side == 0 ? "engine" : "plain");
+        for (const auto& [part, range] : c.split[side])
+          std::printf("  %s %.3f", part.c_str(), range.median());
+        std::printf("\n");
+      }
+    }
+    std::printf("\n%-14s | %-22s %-22s | %-22s %-22s | %-22s %-22s\n", "scene", "engine process CPU ms",
+                "plain process CPU ms", "engine X server CPU ms", "plain X server CPU ms",
+                "engine peak RSS MB", "plain peak RSS MB");
+    for (const Case& c : cases)
+      std::printf("%-14s | %-22s %-22s | %-22s %-22s | %-22s %-22s\n", c.name, c.process[0].text(3).c_str(),
+                  c.process[1].text(3).c_str(), c.xServer[0].text(3).c_str(), c.xServer[1].text(3).c_str(),
+                  c.rss[0].text(1).c_str(), c.rss[1].text(1).c_str());
+  }
+
+  // Start-up: from just before the process is started to its first presented frame, as it reports it
+  // (ioskit with IOSKIT_LOG_FIRST_FRAME); the plain program beside it for the floor of the platform.
+  std::vector<std::string> program = startupProgram;
+  if (program.empty()) program = {selfPath(), "--case", "shell"};
+  const std::string cacheRoot =
+      std::filesystem::temp_directory_path() / ("bench-window-cache-" + std::to_string(getpid()));
+  const int runs = 5;
+  std::printf(
+      "\nstart to first presented frame, %d runs each (the X display and its libraries already in use)\n",
+      runs);
+  for (const auto& launched : {program, std::vector<std::string>{plain, "0", "0"}}) {
+    Range startup[2], startupRss[2];
+    // The shell's own steps (BENCH_STARTUP_MARKS), in the order they came, cold runs only.
+    std::vector<std::pair<std::string, Range>> steps;
+    for (int warm = 0; warm < 2; ++warm) {
+      for (int n = warm ? -1 : 0; n < runs; ++n) {
+        // Cold: an empty shader cache for every run; warm: one cache, filled by an unmeasured first run.
+        const std::string cache = cacheRoot + (warm ? "/warm" : "/cold" + std::to_string(n));
+        const Child child =
+            run(launched, {"IOSKIT_BACKEND=sdl", "IOSKIT_FRAMES=1", "IOSKIT_LOG_FIRST_FRAME=1",
+                           "BENCH_STARTUP_MARKS=1", "MESA_SHADER_CACHE_DIR=" + cache});
+        const size_t at = child.err.find("first frame presented at ");
+        if (at == std::string::npos) {
+          std::printf("start-up run failed: %s\n", child.err.c_str());
+          ok = false;
+          break;
+        }
+        if (n < 0) continue;
+        const double presented = std::atof(child.err.c_str() + at + std::strlen("first frame presented at "));
+        startup[warm].values.push_back(presented - child.startMs);
+        if (!warm) {
+          std::istringstream lines(child.err);
+          std::string line;
+          double previous = child.startMs;
+          size_t step = 0;
+          while (std::getline(lines, line)) {
+            const size_t name = line.find("mark "), stamp = line.find(" at ");
+            const bool first = line.find("first frame presented at ") != std::string::npos;
+            if ((name == std::string::npos || stamp == std::string::npos) && !first) continue;
+            const std::string label = first ? "first frame" : line.substr(name + 5, stamp - name - 5);
+            const double at = std::atof(line.c_str() + (first ? line.find("presented at ") + 13 : stamp + 4));
+            if (steps.size() <= step) steps.emplace_back(label, Range{});
+            steps[step++].second.values.push_back(at - previous);
+            previous = at;
+          }
+        }
+        startupRss[warm].values.push_back(static_cast<double>(child.peakRssKb) / 1024.0);
+      }
+    }
+    std::filesystem::remove_all(cacheRoot);
+    std::printf("  %s:\n", std::filesystem::path(launched[0]).filename().c_str());
+    std::printf("    empty shader cache: %s ms, peak RSS %s MB\n", startup[0].text(1).c_str(),
+                startupRss[0].text(1).c_str());
+    std::printf("    warm shader cache:  %s ms, peak RSS %s MB\n", startup[1].text(1).c_str(),
+                startupRss[1].text(1).c_str());
+    if (steps.size() > 1) {
+      std::printf("    steps, ms since the one before (empty cache):");
+      for (const auto& [label, range] : steps) std::printf("  %s %s", label.c_str(), range.text(1).c_str());
+      std::printf("\n");
+    }
+  }
+  std::printf("load now %s\n", loadAverage().c_str());
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode;
+  int sprites = 0, rounds = 3;
+  long frames = kMeasuredFrames;
+  bool rgb565 = false;
+  const char* png = nullptr;
+  std::vector<std::string> startupProgram;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--case" && hasValue)
+      mode = argv[++i];
+    else if (arg == "--sprites" && hasValue)
+      sprites = std::atoi(argv[++i]);
+    else if (arg == "--frames" && hasValue)
+      frames = std::atol(argv[++i]);
+    else if (arg == "--rounds" && hasValue)
+      rounds = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--rgb565")
+      rgb565 = true;
+    else if (arg == "--check")
+      mode = "checks";
+    else if (arg == "--png" && hasValue)
+      png = argv[++i];
+    else if (arg == "--startup" && hasValue) {
+      startupProgram.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    // Anything else (the filters ./dev bench hands every benchmark) is not for this program.
+  }
+  setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
+  if (mode == "engine") return runEngine(sprites, frames);
+  if (mode == "shell") return runShell(1, argv);
+  if (mode == "check") return runCheck(rgb565, png);
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::printf(
+        "window benchmark skipped: no X display (./dev bench starts a virtual one when Xvfb is installed)\n");
+    return 0;
+  }
+  if (mode == "checks") {
+    const bool direct = check("RGBA8, drawn into the window", false);
+    const bool copied = check("RGB565, copied to the window", true);
+    return direct && copied ? 0 : 1;
+  }
+  return drive(rounds, startupProgram);
+}
