@@ -145,7 +145,7 @@ TEST_F(PauseTest, NextLevelIsOfferedOnceTheGoalIsMet) {
     EXPECT_EQ(state.luckyStrength, 0);
     EXPECT_EQ(state.rockBook, 1) << "the shop clears it";
     EXPECT_EQ(tiedUpSources(), 0);
-    EXPECT_TRUE(isPlaying("cut-scene-2.mp3")) << "the level-end screen's own sound survives the leaving";
+    EXPECT_EQ(timesPlaying("cut-scene-2.mp3"), 1) << "the level-end screen's own sound survives the leaving";
   }
 }
 

@@ -70,21 +70,22 @@ int tiedUpSources() {
   return count;
 }
 
-bool isPlaying(const char* file) {
+int timesPlaying(const char* file) {
   mirelo::SimpleAudioEngine* audio = mirelo::SimpleAudioEngine::sharedEngine();
   const int buffer =
       audio->bufferManager()->bufferForFile(mirelo::FileUtils::getInstance()->resolvePath(file), false);
-  if (buffer < 0) return false;
+  if (buffer < 0) return 0;
   mirelo::SHSoundEngine* engine = audio->soundEngine();
   const ALuint name = engine->bufferName(buffer);
   alcMakeContextCurrent(engine->openALContext());
+  int count = 0;
   for (int i = 0; i < engine->sourceTotal(); ++i) {
     ALint state = 0, attached = 0;
     alGetSourcei(engine->sourceName(i), AL_SOURCE_STATE, &state);
     alGetSourcei(engine->sourceName(i), AL_BUFFER, &attached);
-    if (state == AL_PLAYING && static_cast<ALuint>(attached) == name) return true;
+    count += state == AL_PLAYING && static_cast<ALuint>(attached) == name;
   }
-  return false;
+  return count;
 }
 
 mirelo::ui::Button* findButton(mirelo::Node* root, const std::string& normalImage) {

@@ -28,8 +28,8 @@ mirelo::Vec2 centreOf(mirelo::Node* node);
 
 // Effect sources that hold on to a sound nobody will stop: paused ones, and ones that loop.
 int tiedUpSources();
-// Some effect source is playing the file now.
-bool isPlaying(const char* file);
+// How many effect sources are playing the file now.
+int timesPlaying(const char* file);
 // The first button under the node (itself included) whose normal image is the file; null when none is.
 mirelo::ui::Button* findButton(mirelo::Node* root, const std::string& normalImage);
 
