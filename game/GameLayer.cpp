@@ -634,11 +634,7 @@ bool GameLayer::showPauseView() {
   }
   panel->setTag(tags::kPausePanel);
   if (auto* board = makeImage("pause-board.png", {0.5f, 0.5f}, at.board, scale)) panel->addChild(board);
-  if (mirelo::ui::Button* sound = makeSoundButton()) {
-    sound->setAnchorPoint({0.0f, 0.0f});
-    sound->setScale(scale);
-    sound->setPosition(at.sound);
-    sound->setClickCallback([this](mirelo::Ref*) { onPauseSoundClicked(); });
+  if (mirelo::ui::Button* sound = makeSoundButton(at.sound, scale, [this] { onPauseSoundClicked(); })) {
     panel->addChild(sound);
     soundButton_ = sound;
   }

@@ -106,11 +106,7 @@ void HomeLayer::onOptionsClicked() {
     panel->addChild(board);
   }
   applySoundSetting();
-  if (mirelo::ui::Button* sound = makeSoundButton()) {
-    sound->setAnchorPoint({0.0f, 0.0f});
-    sound->setScale(scale);
-    sound->setPosition(at.sound);
-    sound->setClickCallback([this](mirelo::Ref*) { onSoundClicked(); });
+  if (mirelo::ui::Button* sound = makeSoundButton(at.sound, scale, [this] { onSoundClicked(); })) {
     panel->addChild(sound);
     soundButton_ = sound;
   }

@@ -1,5 +1,8 @@
 #include "game/SoundSetting.h"
 
+#include <utility>
+
+#include "game/Screens.h"
 #include "mirelo/audio/SimpleAudioEngine.h"
 #include "mirelo/platform/UserSettings.h"
 #include "mirelo/ui/Button.h"
@@ -30,10 +33,10 @@ SoundButtonImages soundButtonImages(bool on) {
   return {"sound-uncheck.png", "sound-uncheck-selected.png"};
 }
 
-mirelo::ui::Button* makeSoundButton() {
+mirelo::ui::Button* makeSoundButton(const mirelo::Vec2& position, float scale,
+                                    std::function<void()> onClick) {
   const SoundButtonImages images = soundButtonImages(isSoundOn());
-  return mirelo::ui::Button::create(images.normal, images.pressed, "",
-                                    mirelo::ui::Widget::TextureSource::FILE_PATH);
+  return makeButton(images.normal, images.pressed, position, scale, std::move(onClick));
 }
 
 void toggleSound(mirelo::ui::Button* button) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include "mirelo/foundation/Vec2.h"
+
 namespace mirelo::ui {
 class Button;
 }
@@ -24,8 +28,8 @@ struct SoundButtonImages {
 };
 SoundButtonImages soundButtonImages(bool on);
 
-// The switch button showing the stored state, or null when it cannot be made.
-mirelo::ui::Button* makeSoundButton();
+// The switch as a menu button (see makeButton) showing the stored state, or null when it cannot be made.
+mirelo::ui::Button* makeSoundButton(const mirelo::Vec2& position, float scale, std::function<void()> onClick);
 // Flips the stored setting, writes it out at once, and applies it: volumes and, when given, the button's
 // images.
 void toggleSound(mirelo::ui::Button* button);

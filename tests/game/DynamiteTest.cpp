@@ -32,15 +32,6 @@ class DynamiteTest : public PlayScreenSuite {
     PlayScreenSuite::TearDown();
   }
 
-  template <class Condition>
-  bool stepUntil(Condition condition, int maxFrames = 120) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (condition()) return true;
-      game_->step(1);
-    }
-    return condition();
-  }
-  void tapField() { game_->tap({0.5f * V.width, 0.3f * V.height}); }
   void tapDynamite() {
     const mirelo::Rect area = dynamiteArea(V);
     game_->tap(area.origin + Vec2(area.size.width / 2, area.size.height / 2));

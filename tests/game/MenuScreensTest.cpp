@@ -104,12 +104,7 @@ TEST_F(MenuScreensTest, PlayStartsACleanRun) {
   game_->tap(centreOf(play));
   game_->tap(centreOf(play));
   game_->step(1);
-  EXPECT_EQ(state.level, 1);
-  EXPECT_EQ(state.money, 0);
-  EXPECT_EQ(state.dynamiteCount, 0);
-  EXPECT_EQ(
-      state.strengthDrink + state.luckyStrength + state.luckyClover + state.rockBook + state.diamondPolish,
-      0);
+  EXPECT_TRUE(isFreshRun(state));
   EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
   ASSERT_NE(waitFor<GoalLayer>(0.1), nullptr);
   EXPECT_EQ(timesPlaying("cut-scene-2.mp3"), 1) << "one goal screen";

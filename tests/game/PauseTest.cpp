@@ -39,9 +39,8 @@ class PauseTest : public ScreensSuite {
   GameLayer* playReeling() {
     GameLayer* layer = playShown("vanglon,336," + std::to_string(gridBelowPivot(200)) + "\n");
     if (!layer) return nullptr;
-    game_->tap({0.5f * V.width, 0.3f * V.height});
-    for (int i = 0; i < 60 && !layer->isHolding(); ++i) game_->step(1);
-    return layer->isHolding() ? layer : nullptr;
+    tapField();
+    return stepUntil([&] { return layer->isHolding(); }, 60) ? layer : nullptr;
   }
   mirelo::Node* panel() const {
     mirelo::Scene* scene = game_->runningScene();

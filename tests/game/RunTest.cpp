@@ -53,9 +53,8 @@ class RunTest : public ScreensSuite {
   // Shoots the claw straight down at the start of a level and waits for it to hold something.
   void grabStraightDown(GameLayer* layer) {
     ASSERT_FLOAT_EQ(layer->getClaw()->getRotation(), 0.0f) << "the swing has not moved yet";
-    game_->tap({0.5f * V.width, 0.3f * V.height});
-    for (int i = 0; i < 60 && !layer->isHolding(); ++i) game_->step(1);
-    ASSERT_TRUE(layer->isHolding());
+    tapField();
+    ASSERT_TRUE(stepUntil([&] { return layer->isHolding(); }, 60));
   }
 };
 
@@ -137,12 +136,7 @@ TEST_F(RunTest, FromHomeToGameOverAndHomeAgain) {
   end = runTimerOut(play);
   ASSERT_NE(end, nullptr);
   EXPECT_TRUE(end->isGameOver());
-  EXPECT_EQ(state.level, 1);
-  EXPECT_EQ(state.money, 0);
-  EXPECT_EQ(state.dynamiteCount, 0);
-  EXPECT_EQ(
-      state.strengthDrink + state.luckyStrength + state.luckyClover + state.rockBook + state.diamondPolish,
-      0);
+  EXPECT_TRUE(isFreshRun(state));
   ASSERT_NE(afterTwoSeconds<HomeLayer>(), nullptr);
   EXPECT_TRUE(Sonderhal::SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying());
 

@@ -50,6 +50,15 @@ void forgetSettings() {
   ioskit::UserDefaults::resetStandardUserDefaults();
 }
 
+::testing::AssertionResult isFreshRun(const Singleton& state) {
+  const int boosts =
+      state.strengthDrink + state.luckyStrength + state.luckyClover + state.rockBook + state.diamondPolish;
+  if (state.level == 1 && state.money == 0 && state.dynamiteCount == 0 && boosts == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "level " << state.level << ", money " << state.money
+                                       << ", dynamite " << state.dynamiteCount << ", boosts set " << boosts;
+}
+
 mirelo::Vec2 centreOf(mirelo::Node* node) {
   const mirelo::Size size = node->getContentSize();
   return node->convertToWorldSpace({size.width / 2, size.height / 2});

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/Singleton.h"
 #include "mirelo/foundation/Vec2.h"
 #include "tests/game/PlayTestSupport.h"
 
@@ -22,6 +23,9 @@ namespace pelvarin::test {
 const std::string& settingsFolder();
 // Forgets the stored settings, in memory and on disk, as on a first launch.
 void forgetSettings();
+
+// The run as Play and a game over leave it: level 1, no money, no dynamite, no boost.
+::testing::AssertionResult isFreshRun(const Singleton& state);
 
 // The middle of a node on the screen, in design coordinates.
 mirelo::Vec2 centreOf(mirelo::Node* node);
