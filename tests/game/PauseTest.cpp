@@ -127,15 +127,17 @@ TEST_F(PauseTest, NextLevelIsOfferedOnceTheGoalIsMet) {
     EXPECT_TRUE(next->getPosition().equals(greyed->getPosition()));
     EXPECT_EQ(next->isVisible(), money >= 650);
     EXPECT_FALSE(greyed->isEnabled());
-    tapOn(greyed);
+    // Looked at within a frame or two of the tap: the level-end screen's opening sound is short.
+    game_->tap(centreOf(greyed));
     if (money < 650) {
+      game_->step(15);
       EXPECT_EQ(game_->find<EndLayer>(), nullptr);
       EXPECT_EQ(state.level, 1);
       EXPECT_NE(panel(), nullptr);
       tapOn(panelButton("close-button.png"));
       continue;
     }
-    EndLayer* end = waitFor<EndLayer>(0.1);
+    EndLayer* end = waitFor<EndLayer>(0.5);
     ASSERT_NE(end, nullptr);
     EXPECT_FALSE(end->isGameOver());
     EXPECT_FALSE(directorPaused());
