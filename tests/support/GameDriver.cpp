@@ -12,7 +12,6 @@
 #include "mirelo/platform/ios/AppController.h"
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/render/GLStateCache.h"
-#include "mirelo/scene/AnimationCache.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
@@ -70,16 +69,10 @@ bool GameDriver::start(const Screen& screen, SceneFactory firstScene) {
 void GameDriver::stop() {
   if (!running_) return;
   running_ = false;
-  // Nodes with running actions and the action manager hold each other: the scene leaves the stage and
-  // stops them first, as it would when replaced.
-  if (mirelo::Scene* scene = Director::getInstance()->getRunningScene()) {
-    scene->onExit();
-    scene->cleanup();
-  }
-  // The caches hold textures of the director's cache: they go while the GL is still there.
-  mirelo::AnimationCache::destroyInstance();
-  mirelo::SpriteFrameCache::destroyInstance();
-  Director::destroyInstance();
+  // The director's own end: at the next refresh it takes the scene off the stage and lets go of every
+  // cache and GL object of this context, so that a later start in the same process begins clean.
+  Director::getInstance()->end();
+  step(1);
   mirelo::MRDirectorCaller::destroy();
   mirelo::GLView::resetTouchSlots();
   ioskit::Application::shutdown();
