@@ -1,5 +1,6 @@
 #include "game/AppDelegate.h"
 
+#include "game/HomeLayer.h"
 #include "game/ios/NativeBridge.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/platform/GLView.h"
@@ -7,11 +8,6 @@
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
-
-#if __has_include("game/HomeLayer.h")
-#include "game/HomeLayer.h"
-#define PELVARIN_HAS_HOME_SCREEN 1
-#endif
 
 namespace pelvarin {
 
@@ -34,13 +30,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setAnimationInterval(1.0 / 60);
   for (const char* sheet : kSheets) mirelo::SpriteFrameCache::getInstance()->loadSheet(sheet);
 
-#ifdef PELVARIN_HAS_HOME_SCREEN
+  // Creating the home screen starts the menu music.
   if (mirelo::Scene* home = HomeLayer::createScene()) {
     director->runWithScene(home);
   } else {
     mirelo::logMessage("AppDelegate: the home screen cannot be built");
   }
-#endif
 
   NativeBridge::loginGameCenter();
   NativeBridge::showBanner(NativeBridge::bannerAdUnitId(), kBannerAtBottomCentre);

@@ -4,18 +4,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/Blast.h"
 #include "game/Create.h"
 #include "game/EndLayer.h"
 #include "game/GameFonts.h"
 #include "game/Item.h"
 #include "game/ItemKind.h"
 #include "game/LevelFile.h"
+#include "game/MenuLayout.h"
 #include "game/Nipper.h"
 #include "game/OldMan.h"
 #include "game/PlayRules.h"
 #include "game/Score.h"
 #include "game/ScreenClass.h"
+#include "game/Screens.h"
 #include "game/Singleton.h"
+#include "game/SoundSetting.h"
 #include "game/Tags.h"
 #include "game/ios/NativeBridge.h"
 #include "mirelo/audio/SimpleAudioEngine.h"
@@ -27,6 +31,7 @@
 #include "mirelo/scene/CallFunc.h"
 #include "mirelo/scene/DelayTime.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/LayerColor.h"
 #include "mirelo/scene/MoveTo.h"
 #include "mirelo/scene/ScaleTo.h"
 #include "mirelo/scene/Scene.h"
@@ -252,22 +257,21 @@ void GameLayer::finishLevel() {
     state.level += 1;
   }
   state.clearBoosts();
-  leave(EndLayer::createScene(gameOver ? 1 : 0));
+  leave(gameOver);
   if (std::rand() % 4 == 1) NativeBridge::showInterstitial();
 }
 
-void GameLayer::leave(mirelo::Scene* next) {
+void GameLayer::leave(bool gameOver) {
   leaving_ = true;
   // The next scene lands after one more frame's update: nothing of this screen may run in it.
   cleanup();
   reeled_ = {};
   stopEffect(warningSoundId_);
   stopEffect(pullSoundId_);
-  if (next) {
-    mirelo::Director::getInstance()->replaceScene(next);
-  } else {
-    mirelo::logMessage("The screen after level %d could not be built", Singleton::getInstance().level);
-  }
+  // Effects the pause panel paused would otherwise stay paused for good, each holding a source. Stopped
+  // before the next screen is made, so that its own opening sound plays.
+  Sonderhal::SimpleAudioEngine::getInstance()->stopAllEffects();
+  changeScene(EndLayer::createScene(gameOver ? 1 : 0), "level-end screen");
 }
 
 // ---- the claw ----
@@ -328,7 +332,10 @@ void GameLayer::grabItem(Item* item) {
     grabTnt(item);
     return;
   }
-  playEffect(valueSound(item->getValue()));
+  // Drawn once: a lucky bag under the clover draws its worth anew at every look, and the sound, the
+  // popup and the money must agree.
+  const float value = item->getValue();
+  playEffect(valueSound(value));
   holding_ = canThrow_ = true;
   claw_->showGrabPose();
 
@@ -350,6 +357,7 @@ void GameLayer::grabItem(Item* item) {
   if (isMouse(kind)) item->stopActionByTag(tags::kWalk);
 
   reeled_ = Retained<Item>(item);
+  reeledValue_ = value;
   pullSoundId_ = playEffect("pull.mp3", true);
 }
 
@@ -392,7 +400,7 @@ void GameLayer::onItemReeledIn(Item* item) {
   reeled_ = {};
   if (item) item->stopActionByTag(tags::kReel);
   claw_->stopActionByTag(tags::kShot);
-  collectItem(item ? item->getKind() : Tnt, item ? static_cast<int>(item->getValue()) : 0);
+  collectItem(item ? item->getKind() : Tnt, item ? static_cast<int>(reeledValue_) : 0);
   miner_->stopPulling();
   stopEffect(pullSoundId_);
   Retained<Item> paid(item);
@@ -492,13 +500,80 @@ void GameLayer::stepMoneyCountUp(float) {
   moneyLabel_->setString(dollars(shownMoney_));
 }
 
-// ---- dynamite, TNT and the pause panel ----
+// ---- dynamite and TNT ----
 
-// Dynamite, TNT blasts and the pause panel are built on top of this screen; until they are, a tap on the
-// dynamite, a grabbed crate's blast and the pause button change nothing.
-void GameLayer::throwDynamite() {}
-void GameLayer::explodeTnt(Item*) {}
-void GameLayer::onPauseClicked() {}
+// While something other than TNT is on its way up (or the claw is on its way back from a blast), each tap
+// on the dynamite spends a stick at it.
+void GameLayer::throwDynamite() {
+  if (!canThrow_ || dynamiteIcons_.empty() || leaving_) return;
+  miner_->startThrowing();
+  playEffect("explosive.mp3");
+
+  const Size V = visibleSize();
+  mirelo::Sprite* stick = mirelo::Sprite::createFromFrameName("Stick_Selected.png");
+  if (!stick) {
+    // Unseen, it still flies and goes off.
+    mirelo::logMessage("The dynamite frame Stick_Selected.png is missing");
+    stick = mirelo::Sprite::create();
+  }
+  if (stick) {
+    stick->setPosition(stickStart(V));
+    stick->setAnchorPoint({0.0f, 0.0f});
+    stick->setScale(0.4f * V.height / 1080);
+    addChild(stick);
+    stick->runAction(Sequence::create(MoveTo::create(kStickFlight, claw_->getPosition()),
+                                      CallFunc::create([this, stick] { onStickArrived(stick); })));
+  }
+
+  mirelo::Sprite* icon = dynamiteIcons_.back();
+  removeChild(icon, true);
+  dynamiteIcons_.popBack();
+  Singleton::getInstance().dynamiteCount -= 1;
+}
+
+void GameLayer::onStickArrived(mirelo::Sprite* stick) {
+  stick->removeFromParentAndCleanup(true);
+  if (leaving_) return;
+  makeBlast(this, kDynamiteBlast, claw_->getPosition(),
+            [](mirelo::Sprite* blast) { blast->removeFromParentAndCleanup(true); });
+  // A stick that lands after the reel has ended finds a thing already paid for, and a claw that is done:
+  // it only goes off.
+  if (!canThrow_) return;
+  for (Item* item : items_) {
+    if (item->getTag() != tags::kHeldItem) continue;
+    removeChild(item, true);
+    items_.eraseObject(item);
+    break;
+  }
+  bringClawBackEmpty();
+}
+
+void GameLayer::explodeTnt(Item* tnt) {
+  if (!tnt || leaving_) return;
+  tnt->setExploded(true);
+  // Held until its blast has ended: by then a chain or a second blast may have taken it off the field.
+  Retained<Item> crate(tnt);
+  makeBlast(this, kTntBlast, tnt->getPosition(),
+            [this, crate](mirelo::Sprite* blast) { onTntExploded(blast, crate.get()); });
+}
+
+void GameLayer::onTntExploded(mirelo::Sprite* blast, Item* tnt) {
+  blast->removeFromParentAndCleanup(true);
+  if (leaving_ || !items_.contains(tnt)) return;
+  const Vec2 centre = tnt->getPosition();
+  removeItem(tnt);
+  const Size V = visibleSize();
+  // Each thing once, in order; a crate set off now goes off later at its own place.
+  const mirelo::Vector<Item*> around = items_;
+  for (Item* item : around) {
+    if (!items_.contains(item) || !isInBlast(centre, item->getPosition(), V)) continue;
+    if (item->getKind() == Tnt) {
+      if (!item->isExploded()) explodeTnt(item);
+      continue;
+    }
+    removeItem(item);
+  }
+}
 
 void GameLayer::removeItem(Item* item) {
   if (!item || !items_.contains(item)) return;
@@ -526,6 +601,92 @@ void GameLayer::onClawBackFromBlast() {
   miner_->stopPulling();
   stopEffect(pullSoundId_);
   clawBusy_ = canThrow_ = clawOut_ = false;
+}
+
+// ---- the pause panel ----
+
+void GameLayer::onPauseClicked() {
+  // Once the level is over the next screen is on its way; a paused director would hold it still.
+  if (leaving_) return;
+  mirelo::Director::getInstance()->pause();
+  Sonderhal::SimpleAudioEngine::getInstance()->pauseAllEffects();
+  if (!showPauseView()) {
+    // Without a panel there would be no way back into the level.
+    mirelo::Director::getInstance()->resume();
+    Sonderhal::SimpleAudioEngine::getInstance()->resumeAllEffects();
+  }
+}
+
+bool GameLayer::showPauseView() {
+  mirelo::Scene* scene = getScene();
+  if (!scene) return false;
+  if (scene->getChildByTag(tags::kPausePanel)) return true;
+
+  const Size V = visibleSize();
+  const float scale = artScale(V);
+  const PauseLayout at = pauseLayout(V);
+  mirelo::LayerColor* panel = mirelo::LayerColor::create(mirelo::ColorRGBA(0, 0, 0, 100));
+  mirelo::ui::Button* close = makeButton("close-button.png", "close-button-selected.png", at.close, scale,
+                                         [this] { onCloseClicked(); });
+  if (!panel || !close) {
+    mirelo::logMessage("The pause panel could not be built");
+    return false;
+  }
+  panel->setTag(tags::kPausePanel);
+  if (auto* board = makeImage("pause-board.png", {0.5f, 0.5f}, at.board, scale)) panel->addChild(board);
+  if (mirelo::ui::Button* sound = makeSoundButton(at.sound, scale, [this] { onPauseSoundClicked(); })) {
+    panel->addChild(sound);
+    soundButton_ = sound;
+  }
+  if (auto* quit = makeButton("quit-button.png", "quit-button-selected.png", at.quit, scale,
+                              [this] { onQuitClicked(); }))
+    panel->addChild(quit);
+  // The greyed button shows whenever the usable one above it is hidden.
+  if (auto* greyed = makeButton("next-level-button-disabled.png", "", at.nextLevel, scale, nullptr)) {
+    greyed->setEnabled(false);
+    panel->addChild(greyed);
+  }
+  if (auto* next = makeButton("next-level-button.png", "next-level-button-selected.png", at.nextLevel, scale,
+                              [this] { onNextLevelClicked(); })) {
+    next->setVisible(Singleton::getInstance().money >= goal_);
+    panel->addChild(next);
+  }
+  panel->addChild(close);
+  paused_ = true;
+  scene->addChild(panel);
+  return true;
+}
+
+void GameLayer::onPauseSoundClicked() {
+  if (leaving_) return;
+  toggleSound(soundButton_);
+}
+
+void GameLayer::onQuitClicked() {
+  if (leaving_) return;
+  mirelo::Director::getInstance()->resume();
+  Singleton& state = Singleton::getInstance();
+  NativeBridge::submitScore(state.money);
+  state.resetRun();
+  leave(true);
+}
+
+void GameLayer::onNextLevelClicked() {
+  Singleton& state = Singleton::getInstance();
+  if (leaving_ || state.money < goal_) return;
+  mirelo::Director::getInstance()->resume();
+  state.level += 1;
+  state.luckyStrength = 0;
+  leave(false);
+}
+
+void GameLayer::onCloseClicked() {
+  if (leaving_) return;
+  mirelo::Director::getInstance()->resume();
+  if (mirelo::Scene* scene = getScene()) scene->removeChildByTag(tags::kPausePanel, true);
+  soundButton_ = nullptr;
+  paused_ = false;
+  Sonderhal::SimpleAudioEngine::getInstance()->resumeAllEffects();
 }
 
 unsigned GameLayer::playEffect(const char* file, bool loop) {

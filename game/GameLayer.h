@@ -62,10 +62,21 @@ class GameLayer : public mirelo::Layer {
   void onPopupArrived(Score* popup);
   void stepMoneyCountUp(float dt);
 
-  // ---- dynamite, TNT and the pause panel ----
+  // ---- dynamite and TNT ----
   void throwDynamite();
+  void onStickArrived(mirelo::Sprite* stick);
   void explodeTnt(Item* tnt);
+  void onTntExploded(mirelo::Sprite* blast, Item* tnt);
+
+  // ---- the pause panel ----
   void onPauseClicked();
+  // Opens the panel unless it is open already; false when none is open (it could not be built).
+  bool showPauseView();
+  void onPauseSoundClicked();
+  void onQuitClicked();
+  void onNextLevelClicked();
+  void onCloseClicked();
+
   // Takes a thing off the field (a blast). When it is the thing being reeled in, the claw lets go and
   // comes back empty, so nothing is paid for it.
   void removeItem(Item* item);
@@ -99,6 +110,8 @@ class GameLayer : public mirelo::Layer {
   int getShownMoney() const { return shownMoney_; }
   unsigned getPullSoundId() const { return pullSoundId_; }
   unsigned getWarningSoundId() const { return warningSoundId_; }
+  // The pause panel's sound switch while the panel is open, else null.
+  mirelo::ui::Button* getSoundButton() const { return soundButton_; }
 
  private:
   void grabTnt(Item* tnt);
@@ -107,8 +120,8 @@ class GameLayer : public mirelo::Layer {
   float reelIn(Item* item, float pullSpeed);
   mirelo::Sprite* makeDynamiteIcon(const mirelo::Vec2& position);
   void showStrengthSign();
-  // Ends the level's life on this screen and hands over to the next one.
-  void leave(mirelo::Scene* next);
+  // Ends the level's life on this screen and hands over to the level-end screen.
+  void leave(bool gameOver);
   static unsigned playEffect(const char* file, bool loop = false);
   static void stopEffect(unsigned& soundId);
 
@@ -134,6 +147,7 @@ class GameLayer : public mirelo::Layer {
   mirelo::ui::Button* soundButton_ = nullptr;  // the pause panel's sound switch
   Score* scorePopup_ = nullptr;                // the popup made last, while it flies
   Retained<Item> reeled_;
+  float reeledValue_ = 0;  // what the thing on its way up pays, drawn once when it was grabbed
   int countGain_ = 0;
   int shownMoney_ = 0;
   unsigned warningSoundId_ = 0;

@@ -13,4 +13,7 @@ constexpr int32_t kPull = 6;       // the miner's pulling animation
 constexpr int32_t kRopeShot = 8;   // the rope's trip out and back
 constexpr int32_t kHeldItem = 90;  // node tag of the thing on the claw
 
+// Node tag of the pause panel in the play screen's scene.
+constexpr int32_t kPausePanel = 123;
+
 }  // namespace pelvarin::tags

@@ -94,4 +94,8 @@ std::string storePageLink() {
   return ioskit::UserDefaults::standardUserDefaults().stringForKey(kStorePageLinkKey);
 }
 
+std::string storePageLink() {
+  return {};
+}
+
 }  // namespace pelvarin::NativeBridge

@@ -37,19 +37,6 @@ class PlayScreenTest : public PlayScreenSuite {
  protected:
   static void SetUpTestSuite() { startSuite({1136, 640, 2}); }
 
-  // Steps frame by frame until the condition holds; false when it does not within the limit.
-  template <class Condition>
-  bool stepUntil(Condition condition, int maxFrames = 120) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (condition()) return true;
-      game_->step(1);
-    }
-    return condition();
-  }
-
-  // A tap in the field, well below the ledge.
-  void tapField() { game_->tap({0.5f * V.width, 0.3f * V.height}); }
-
   // The label's texts, frame by frame, from its first change until it has stood still for a few frames.
   std::vector<std::string> labelChanges(mirelo::Label* label, int maxFrames = 60) {
     std::vector<std::string> seen;

@@ -42,6 +42,18 @@ class PlayScreenSuite : public ::testing::Test {
   // The play screen of a level from whatever file the search finds (or none).
   GameLayer* playLevel(int level);
 
+  // Steps frame by frame until the condition holds; false when it does not within the limit.
+  template <class Condition>
+  bool stepUntil(Condition condition, int maxFrames = 120) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (condition()) return true;
+      game_->step(1);
+    }
+    return condition();
+  }
+  // A tap in the field, well below the ledge.
+  void tapField() { game_->tap({0.5f * V.width, 0.3f * V.height}); }
+
   // A grid point's place on this screen, and the grid point straight below the claw at a depth in pixels.
   static mirelo::Vec2 screenPoint(int x, int y);
   static int gridBelowPivot(float depth);
