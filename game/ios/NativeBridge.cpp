@@ -94,8 +94,4 @@ std::string storePageLink() {
   return ioskit::UserDefaults::standardUserDefaults().stringForKey(kStorePageLinkKey);
 }
 
-std::string storePageLink() {
-  return {};
-}
-
 }  // namespace pelvarin::NativeBridge
