@@ -47,17 +47,20 @@ class InterstitialView : public View {
   std::function<void()> clicked_;
 };
 
-// The player's click dismisses the advertisement; once it is down, the advertisement hears of it.
+// The player's click dismisses the advertisement; once it is down, however it went, the advertisement hears
+// of it.
 class InterstitialViewController : public ViewController {
  public:
   explicit InterstitialViewController(std::function<void()> dismissed) : dismissed_(std::move(dismissed)) {
     setView(std::make_unique<InterstitialView>(Screen::main().bounds(), [this] { clicked(); }));
   }
+  void viewDidDisappear(bool) override {
+    if (dismissed_) dismissed_();
+  }
 
  private:
   void clicked() {
-    if (!presentingViewController()) return;
-    dismissViewControllerAnimated(true, dismissed_);
+    if (presentingViewController()) dismissViewControllerAnimated(true);
   }
 
   std::function<void()> dismissed_;

@@ -8,6 +8,7 @@
 
 #include "game/AppDelegate.h"
 #include "game/GameLayer.h"
+#include "game/HomeLayer.h"
 #include "game/Singleton.h"
 #include "game/ios/AdsHelper.h"
 #include "game/ios/GameCenterHelper.h"
@@ -21,6 +22,7 @@
 #include "ioskit/ads/BannerView.h"
 #include "ioskit/foundation/UserDefaults.h"
 #include "ioskit/games/LocalPlayer.h"
+#include "mirelo/audio/SimpleAudioEngine.h"
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/ios/AppController.h"
@@ -56,6 +58,9 @@ class AppDelegateTest : public ::testing::Test {
     AdsHelper::sharedInstance().reset();
     GameCenterHelper::sharedInstance().reset();
     SharingHelper::sharedInstance().reset();
+    // The director's own end takes the running screen off the stage and lets go of what it holds.
+    Director::getInstance()->end();
+    ioskit::Headless::step(1);
     mirelo::SpriteFrameCache::destroyInstance();
     mirelo::MRDirectorCaller::destroy();
     mirelo::GLView::resetTouchSlots();
@@ -94,6 +99,11 @@ TEST_F(AppDelegateTest, LaunchRunsTheDelegatesStepsOnATabletScreen) {
     EXPECT_TRUE(mirelo::SpriteFrameCache::getInstance()->isSheetLoaded(sheet)) << sheet;
 
   ioskit::Headless::step(3);
+  bool home = false;
+  for (mirelo::Node* child : director->getRunningScene()->getChildren())
+    home |= dynamic_cast<HomeLayer*>(child) != nullptr;
+  EXPECT_TRUE(home) << "the home screen runs";
+  EXPECT_TRUE(Sonderhal::SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying()) << "with its music";
   EXPECT_TRUE(ioskit::LocalPlayer::localPlayer().isAuthenticated()) << "login started";
   EXPECT_EQ(GameCenterHelper::sharedInstance().defaultLeaderboardIdentifier(), "pelvarin.money");
   const ioskit::BannerView* banner = AdsHelper::sharedInstance().bannerView();

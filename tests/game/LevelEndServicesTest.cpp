@@ -101,10 +101,7 @@ TEST_F(LevelEndServicesTest, OneLevelEndInFourShowsAReadyInterstitialWhichLoadsA
     EXPECT_EQ(sheet != nullptr, oneInFour);
     if (!sheet) continue;
     ++shown;
-    game_->step(2);
-    ioskit::Headless::touch(ioskit::TouchPhase::Began, 1, {100, 100});
-    ioskit::Headless::touch(ioskit::TouchPhase::Ended, 1, {100, 100});
-    game_->step(2);
+    game_->step(3);  // the driver clicks the sheet away, as a player does
     EXPECT_EQ(rootController()->presentedViewController(), nullptr);
     const auto next = AdsHelper::sharedInstance().interstitial();
     ASSERT_NE(next, ready) << "a new one once the shown one is dismissed";
