@@ -201,21 +201,29 @@ bool FramePresenter::drawFront(GLuint framebuffer, int viewportWidth, int viewpo
   if (!frontTexture_ || viewportWidth <= 0 || viewportHeight <= 0) return false;
   SavedState saved(bindVertexArray_);
   if (!ensureProgram()) return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  beginQuadPass(framebuffer);
   glViewport(0, 0, viewportWidth, viewportHeight);
   glDisable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, frontTexture_);
+  drawQuad();
+  return true;
+}
+
+void FramePresenter::beginQuadPass(GLuint framebuffer) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_CULL_FACE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glUseProgram(program_);
-  glBindTexture(GL_TEXTURE_2D, frontTexture_);
+}
+
+void FramePresenter::drawQuad() {
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glEnableVertexAttribArray(0);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  return true;
 }
 
 GLuint FramePresenter::textureFor(const std::shared_ptr<const Bitmap>& image) {
@@ -255,16 +263,10 @@ bool FramePresenter::drawImages(GLuint framebuffer, int viewportWidth, int viewp
   GLint unpackAlignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
   if (!ensureProgram()) return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  beginQuadPass(framebuffer);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_CULL_FACE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glUseProgram(program_);
   for (const Overlay::Image& image : images) {
     if (!image.contents || image.contents->empty()) continue;
     glBindTexture(GL_TEXTURE_2D, textureFor(image.contents));
@@ -275,10 +277,7 @@ bool FramePresenter::drawImages(GLuint framebuffer, int viewportWidth, int viewp
     const int h = static_cast<int>(std::lround(image.pixels.origin.y + image.pixels.size.height)) - top;
     if (w <= 0 || h <= 0) continue;
     glViewport(x, viewportHeight - top - h, w, h);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(0);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawQuad();
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
   return true;

@@ -41,6 +41,10 @@ class FramePresenter {
 
  private:
   bool ensureProgram();
+  // Binds the framebuffer and sets up the switches and program of a quad pass (blending left to the caller).
+  void beginQuadPass(GLuint framebuffer);
+  // The full-viewport quad, with the bound texture.
+  void drawQuad();
   // Copies the bound framebuffer's colour into the front texture.
   void copyBoundToFront(int width, int height, bool hasAlpha);
   GLuint textureFor(const std::shared_ptr<const Bitmap>& image);
