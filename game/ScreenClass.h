@@ -1,0 +1,17 @@
+#pragma once
+
+#include "mirelo/foundation/Size.h"
+
+namespace pelvarin {
+
+// The screen classes the game's layout distinguishes, decided from the visible size in pixels alone.
+// A tablet is 1024, 2048, 768 or 1536 pixels wide; a 3:2 screen has a width exactly 1.5 times its
+// height; a large phone is 2208 or 1242 pixels wide.
+bool isTabletWidth(const mirelo::Size& visible);
+bool isThreeTwoScreen(const mirelo::Size& visible);
+bool isLargePhoneWidth(const mirelo::Size& visible);
+
+// The director's visible size: the screen in pixels, which every layout rule of the game is given.
+mirelo::Size visibleSize();
+
+}  // namespace pelvarin
