@@ -206,10 +206,12 @@ TEST(Bundle, FontsCarryTheirLicences) {
     SCOPED_TRACE(name);
     auto bytes = readFile(bundleDir() + "/" + name);
     ASSERT_TRUE(bytes.has_value() && bytes->size() > 1000) << "missing";
+    // An outline font that FreeType reads: TrueType outlines, or OpenType's compact ones.
     const std::vector<uint8_t> head(bytes->begin(), bytes->begin() + 4);
-    const bool trueType =
-        head == std::vector<uint8_t>{0, 1, 0, 0} || head == std::vector<uint8_t>{'t', 'r', 'u', 'e'};
-    EXPECT_TRUE(trueType) << "not a TrueType font";
+    const bool outlines = head == std::vector<uint8_t>{0, 1, 0, 0} ||
+                          head == std::vector<uint8_t>{'t', 'r', 'u', 'e'} ||
+                          head == std::vector<uint8_t>{'O', 'T', 'T', 'O'};
+    EXPECT_TRUE(outlines) << "not an outline font";
     auto licence = readFile(bundleDir() + "/" + name + ".copyright");
     EXPECT_TRUE(licence && !licence->empty()) << "the font's licence file is missing";
   }
