@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "ioskit/Bitmap.h"
@@ -18,7 +18,9 @@
 #include "ioskit/ViewController.h"
 #include "ioskit/Window.h"
 #include "ioskit/backend/Backend.h"
+#include "ioskit/backend/Overlay.h"
 #include "ioskit/foundation/NotificationCenter.h"
+#include "ioskit/foundation/URL.h"
 
 namespace ioskit {
 namespace {
@@ -89,7 +91,8 @@ void Application::run() {
   std::string capturePath = Environment::get("IOSKIT_CAPTURE", "");
   if (backend && !capturePath.empty()) {
     Bitmap frame;
-    if (!backend->capture(frame) || !frame.writePNG(capturePath)) log("Application: no frame to capture");
+    if (backend->capture(frame)) Overlay::compositeKeyWindow(frame);
+    if (frame.empty() || !frame.writePNG(capturePath)) log("Application: no frame to capture");
   }
 }
 
@@ -135,24 +138,20 @@ bool Application::rotateTo(InterfaceOrientation orientation) {
 }
 
 bool Application::isOpenableURL(const std::string& url) {
-  size_t colon = url.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == url.size() || url.size() > 8192) return false;
-  // The scheme starts with a letter, so the text can never be taken for an option of the opener.
-  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
-  for (size_t i = 1; i < colon; ++i) {
-    char c = url[i];
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-  }
-  for (char c : url) {
-    auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) return false;
-  }
-  return true;
+  return URL::withString(url).has_value();
 }
 
 bool Application::openURL(const std::string& url) {
   if (!isOpenableURL(url)) {
-    log("Application: not an openable URL: '%s'", url.c_str());
+    // The text is shown escaped: it may hold control characters meant for the terminal.
+    std::string shown;
+    for (char c : url.substr(0, 256)) {
+      const auto u = static_cast<unsigned char>(c);
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+      shown += u < 0x20 || u == 0x7f ? std::string(escaped) : std::string(1, c);
+    }
+    log("Application: not an openable URL: '%s'", shown.c_str());
     return false;
   }
   openedURLs_.push_back(url);

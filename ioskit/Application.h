@@ -66,7 +66,8 @@ class Application {
   // didRotateFromInterfaceOrientation. Returns whether the interface now has that orientation.
   bool rotateTo(InterfaceOrientation orientation);
 
-  // Opens an absolute URL (scheme ':' rest; no spaces or control characters) as the desktop would. Every URL
+  // Opens an absolute URL (URL::withString: scheme ':' rest; no spaces or control characters) as the
+  // desktop would. Every URL
   // accepted is recorded; it is handed to xdg-open (spawned with an argument vector, never through a shell)
   // only when IOSKIT_OPEN_URLS=1. False for anything else, or when the hand-over fails.
   bool openURL(const std::string& url);

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ioskit/Log.h"
@@ -32,6 +33,48 @@ void Bitmap::flipVertically() {
   for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
     std::swap_ranges(pixels_.begin() + top * stride, pixels_.begin() + (top + 1) * stride,
                      pixels_.begin() + bottom * stride);
+  }
+}
+
+void Bitmap::premultiply() {
+  for (size_t i = 0; i + 3 < pixels_.size(); i += 4) {
+    const unsigned a = pixels_[i + 3];
+    for (size_t c = 0; c < 3; ++c) pixels_[i + c] = static_cast<uint8_t>((pixels_[i + c] * a + 127) / 255);
+  }
+}
+
+void Bitmap::drawImage(const Bitmap& image, Rect destination) {
+  if (empty() || image.empty() || destination.size.width <= 0 || destination.size.height <= 0) return;
+  const double x0 = destination.origin.x, y0 = destination.origin.y;
+  const int left = std::max(0, static_cast<int>(std::floor(x0)));
+  const int top = std::max(0, static_cast<int>(std::floor(y0)));
+  const int right = std::min(width_, static_cast<int>(std::ceil(x0 + destination.size.width)));
+  const int bottom = std::min(height_, static_cast<int>(std::ceil(y0 + destination.size.height)));
+  const double sx = image.width_ / destination.size.width;
+  const double sy = image.height_ / destination.size.height;
+  for (int y = top; y < bottom; ++y) {
+    // Texel centres, as a GPU samples them; edges clamp.
+    const double v = std::clamp((y + 0.5 - y0) * sy - 0.5, 0.0, image.height_ - 1.0);
+    const int v0 = static_cast<int>(v), v1 = std::min(v0 + 1, image.height_ - 1);
+    const double fv = v - v0;
+    for (int x = left; x < right; ++x) {
+      const double u = std::clamp((x + 0.5 - x0) * sx - 0.5, 0.0, image.width_ - 1.0);
+      const int u0 = static_cast<int>(u), u1 = std::min(u0 + 1, image.width_ - 1);
+      const double fu = u - u0;
+      const uint8_t* p00 = &image.pixels_[(static_cast<size_t>(v0) * image.width_ + u0) * 4];
+      const uint8_t* p10 = &image.pixels_[(static_cast<size_t>(v0) * image.width_ + u1) * 4];
+      const uint8_t* p01 = &image.pixels_[(static_cast<size_t>(v1) * image.width_ + u0) * 4];
+      const uint8_t* p11 = &image.pixels_[(static_cast<size_t>(v1) * image.width_ + u1) * 4];
+      double source[4];
+      for (int c = 0; c < 4; ++c) {
+        source[c] = (p00[c] * (1 - fu) + p10[c] * fu) * (1 - fv) + (p01[c] * (1 - fu) + p11[c] * fu) * fv;
+      }
+      uint8_t* d = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+      const double keep = 1 - source[3] / 255;
+      for (int c = 0; c < 4; ++c) {
+        d[c] = static_cast<uint8_t>(std::clamp(std::lround(source[c] + d[c] * keep), 0L, 255L));
+      }
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ioskit/Geometry.h"
+
 namespace ioskit {
 
 // An RGBA8888 image, rows top first: captured frames and test images. PNG in and out through libpng.
@@ -27,6 +29,11 @@ class Bitmap {
   void setPixel(int x, int y, Pixel p);
   // Reverses the row order (GL reads rows bottom first).
   void flipVertically();
+  // Multiplies colour by alpha, as layer contents and blending expect.
+  void premultiply();
+  // Composites a premultiplied image over this one (source over), scaled into the destination rectangle
+  // (in this bitmap's pixels; clipped to it) with bilinear filtering.
+  void drawImage(const Bitmap& image, Rect destination);
 
   bool writePNG(const std::string& path) const;
   // False (logged) for a missing or broken file; the bitmap is left as it was then.

@@ -5,6 +5,7 @@
 #include "ioskit/Log.h"
 #include "ioskit/MotionManager.h"
 #include "ioskit/backend/Backend.h"
+#include "ioskit/backend/Overlay.h"
 
 namespace ioskit {
 namespace {
@@ -84,6 +85,17 @@ bool Headless::captureFrame(Bitmap& frame) {
 bool Headless::saveFrame(const std::string& pngPath) {
   Bitmap frame;
   return captureFrame(frame) && frame.writePNG(pngPath);
+}
+
+bool Headless::captureScreen(Bitmap& screen) {
+  if (!captureFrame(screen)) return false;
+  Overlay::compositeKeyWindow(screen);
+  return true;
+}
+
+bool Headless::saveScreen(const std::string& pngPath) {
+  Bitmap screen;
+  return captureScreen(screen) && screen.writePNG(pngPath);
 }
 
 }  // namespace ioskit

@@ -36,10 +36,13 @@ class Headless {
   static bool rotate(InterfaceOrientation orientation);
   static void injectAcceleration(double x, double y, double z);
 
-  // Frames presented so far (by any context) and the last of them.
+  // Frames presented so far (by any context) and the last of them, as GL drew it.
   static unsigned long presentedFrames();
   static bool captureFrame(Bitmap& frame);
   static bool saveFrame(const std::string& pngPath);
+  // The last frame with what views show above it (banner, sheets, full-screen advertisements): the screen.
+  static bool captureScreen(Bitmap& screen);
+  static bool saveScreen(const std::string& pngPath);
 };
 
 }  // namespace ioskit

@@ -9,6 +9,7 @@
 
 namespace ioskit {
 
+class ViewController;
 class Window;
 
 // A rectangle of the screen with a backing layer, subviews and touch handling. The hierarchy does not own:
@@ -44,6 +45,8 @@ class View {
   void addSubview(View* view);
   void removeFromSuperview();
   Window* window() const;
+  // The controller that owns this view (its next responder), or null.
+  ViewController* viewController() const { return viewController_; }
 
   void setNeedsLayout() { needsLayout_ = true; }
   bool needsLayout() const { return needsLayout_; }
@@ -74,12 +77,14 @@ class View {
   View(Rect frame, std::unique_ptr<Layer> layer);
 
  private:
+  friend class ViewController;
   void notifyMovedToWindow();
 
   Rect frame_;
   double contentScaleFactor_ = 1;
   std::unique_ptr<Layer> layer_;
   View* superview_ = nullptr;
+  ViewController* viewController_ = nullptr;
   std::vector<View*> subviews_;
   bool needsLayout_ = true;
   bool multipleTouchEnabled_ = false;

@@ -16,6 +16,7 @@ struct DeviceState {
   int users = 0;
   bool loopback = false;
   bool noDevice = false;
+  bool failureReported = false;
   int frequency = 44100;
   ALCint attributes[8] = {0};
   // A loopback device has no output format until a context is created on it, and rendering it
@@ -37,7 +38,9 @@ ALCdevice* AudioDevice::acquire() {
   if (!s.device) {
     s.device = alcOpenDevice(nullptr);
     if (!s.device) {
-      ioskit::log("audio: no output device could be opened");
+      // Every player and engine asks; the player hears of it once, and the game runs silent.
+      if (!s.failureReported) ioskit::log("audio: no output device could be opened; playing without sound");
+      s.failureReported = true;
       return nullptr;
     }
     s.loopback = false;

@@ -10,7 +10,7 @@ namespace ioskit {
 class AudioDevice {
  public:
   // Opens the device on first use (or returns the installed one) and counts the user; null when no
-  // device can be opened.
+  // device can be opened (logged once per process: the program then runs silent).
   static ALCdevice* acquire();
   // Gives back one use; the device is closed when the last user leaves (an installed device stays).
   static void release(ALCdevice* device);

@@ -1,5 +1,7 @@
 #include "ioskit/backend/FramePresenter.h"
 
+#include <cmath>
+
 #include "ioskit/Bitmap.h"
 #include "ioskit/Log.h"
 
@@ -11,6 +13,8 @@ struct SavedState {
   GLint framebuffer = 0, program = 0, activeTexture = GL_TEXTURE0, texture0 = 0, arrayBuffer = 0, vao = 0;
   GLint viewport[4] = {};
   GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  GLint blendSrcRgb = GL_ONE, blendDstRgb = GL_ZERO, blendSrcAlpha = GL_ONE, blendDstAlpha = GL_ZERO;
+  GLint blendEquationRgb = GL_FUNC_ADD, blendEquationAlpha = GL_FUNC_ADD;
   GLboolean blend = 0, depthTest = 0, scissorTest = 0, stencilTest = 0, cullFace = 0;
   GLint packAlignment = 4;
   GLint attribEnabled = 0, attribSize = 4, attribType = GL_FLOAT, attribNormalized = 0, attribStride = 0,
@@ -28,6 +32,12 @@ struct SavedState {
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
     blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendEquationRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &blendEquationAlpha);
     depthTest = glIsEnabled(GL_DEPTH_TEST);
     scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     stencilTest = glIsEnabled(GL_STENCIL_TEST);
@@ -58,6 +68,9 @@ struct SavedState {
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     setEnabled(GL_BLEND, blend);
+    glBlendFuncSeparate(static_cast<GLenum>(blendSrcRgb), static_cast<GLenum>(blendDstRgb),
+                        static_cast<GLenum>(blendSrcAlpha), static_cast<GLenum>(blendDstAlpha));
+    glBlendEquationSeparate(static_cast<GLenum>(blendEquationRgb), static_cast<GLenum>(blendEquationAlpha));
     setEnabled(GL_DEPTH_TEST, depthTest);
     setEnabled(GL_SCISSOR_TEST, scissorTest);
     setEnabled(GL_STENCIL_TEST, stencilTest);
@@ -188,20 +201,85 @@ bool FramePresenter::drawFront(GLuint framebuffer, int viewportWidth, int viewpo
   if (!frontTexture_ || viewportWidth <= 0 || viewportHeight <= 0) return false;
   SavedState saved(bindVertexArray_);
   if (!ensureProgram()) return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  beginQuadPass(framebuffer);
   glViewport(0, 0, viewportWidth, viewportHeight);
   glDisable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, frontTexture_);
+  drawQuad();
+  return true;
+}
+
+void FramePresenter::beginQuadPass(GLuint framebuffer) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_CULL_FACE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glUseProgram(program_);
-  glBindTexture(GL_TEXTURE_2D, frontTexture_);
+}
+
+void FramePresenter::drawQuad() {
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glEnableVertexAttribArray(0);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+GLuint FramePresenter::textureFor(const std::shared_ptr<const Bitmap>& image) {
+  for (ImageTexture& cached : imageTextures_) {
+    if (cached.image.lock() == image) return cached.texture;
+  }
+  // GL takes rows bottom first.
+  Bitmap rows = *image;
+  rows.flipVertically();
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rows.width(), rows.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               rows.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  imageTextures_.push_back({image, texture});
+  return texture;
+}
+
+bool FramePresenter::drawImages(GLuint framebuffer, int viewportWidth, int viewportHeight,
+                                const std::vector<Overlay::Image>& images) {
+  // Textures of images no view shows any more go first.
+  for (auto it = imageTextures_.begin(); it != imageTextures_.end();) {
+    if (it->image.expired()) {
+      glDeleteTextures(1, &it->texture);
+      it = imageTextures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (images.empty() || viewportWidth <= 0 || viewportHeight <= 0) return true;
+  SavedState saved(bindVertexArray_);
+  GLint unpackAlignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+  if (!ensureProgram()) return false;
+  beginQuadPass(framebuffer);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+  for (const Overlay::Image& image : images) {
+    if (!image.contents || image.contents->empty()) continue;
+    glBindTexture(GL_TEXTURE_2D, textureFor(image.contents));
+    // The quad fills the viewport, so the viewport is the image's rectangle (GL counts rows from the bottom).
+    const int x = static_cast<int>(std::lround(image.pixels.origin.x));
+    const int w = static_cast<int>(std::lround(image.pixels.origin.x + image.pixels.size.width)) - x;
+    const int top = static_cast<int>(std::lround(image.pixels.origin.y));
+    const int h = static_cast<int>(std::lround(image.pixels.origin.y + image.pixels.size.height)) - top;
+    if (w <= 0 || h <= 0) continue;
+    glViewport(x, viewportHeight - top - h, w, h);
+    drawQuad();
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
   return true;
 }
 
@@ -229,6 +307,8 @@ void FramePresenter::releaseGL() {
   if (frontTexture_) glDeleteTextures(1, &frontTexture_);
   if (quadBuffer_) glDeleteBuffers(1, &quadBuffer_);
   if (program_) glDeleteProgram(program_);
+  for (ImageTexture& cached : imageTextures_) glDeleteTextures(1, &cached.texture);
+  imageTextures_.clear();
   copyFramebuffer_ = readFramebuffer_ = frontTexture_ = quadBuffer_ = program_ = 0;
   frontWidth_ = frontHeight_ = 0;
 }

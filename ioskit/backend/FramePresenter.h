@@ -2,6 +2,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <memory>
+#include <vector>
+
+#include "ioskit/backend/Overlay.h"
 #include "ioskit/gl/GLExtensions.h"
 
 namespace ioskit {
@@ -22,6 +26,11 @@ class FramePresenter {
   bool copyFramebufferToFront(GLuint framebuffer, int width, int height, bool hasAlpha);
   // Draws the front texture stretched over the viewport of the given framebuffer.
   bool drawFront(GLuint framebuffer, int viewportWidth, int viewportHeight);
+  // Draws premultiplied images blended over what the framebuffer holds, each stretched over its rectangle
+  // (pixels from the top left of a viewport of the given size). A texture is made once per image and
+  // deleted once the image is gone.
+  bool drawImages(GLuint framebuffer, int viewportWidth, int viewportHeight,
+                  const std::vector<Overlay::Image>& images);
   // The front texture as RGBA, top row first.
   bool readFront(Bitmap& out);
   // Deletes the GL objects; the owning context must be current.
@@ -32,8 +41,19 @@ class FramePresenter {
 
  private:
   bool ensureProgram();
+  // Binds the framebuffer and sets up the switches and program of a quad pass (blending left to the caller).
+  void beginQuadPass(GLuint framebuffer);
+  // The full-viewport quad, with the bound texture.
+  void drawQuad();
   // Copies the bound framebuffer's colour into the front texture.
   void copyBoundToFront(int width, int height, bool hasAlpha);
+  GLuint textureFor(const std::shared_ptr<const Bitmap>& image);
+
+  struct ImageTexture {
+    std::weak_ptr<const Bitmap> image;
+    GLuint texture = 0;
+  };
+  std::vector<ImageTexture> imageTextures_;
 
   PFNGLBINDVERTEXARRAYOESPROC bindVertexArray_ = nullptr;
   GLuint copyFramebuffer_ = 0;

@@ -13,7 +13,9 @@
 #include "ioskit/Keyboard.h"
 #include "ioskit/Log.h"
 #include "ioskit/Screen.h"
+#include "ioskit/Window.h"
 #include "ioskit/backend/FramePresenter.h"
+#include "ioskit/backend/Overlay.h"
 
 namespace ioskit {
 namespace {
@@ -135,6 +137,14 @@ void SdlBackend::showFrame(GLContext& context, bool fromWindow) {
       presenter->drawFront(0, width, height);
     else if (keepsPresentedFrames())
       presenter->copyFramebufferToFront(0, width, height, true);
+    // What views show above the GL view (a banner, a sheet) goes over the frame; a kept frame is the GL's
+    // alone, as captures add the views themselves.
+    Application* app = Application::shared();
+    const Size points = Screen::main().bounds().size;
+    if (app && app->keyWindow() && points.width > 0 && points.height > 0) {
+      presenter->drawImages(0, width, height,
+                            Overlay::collect(app->keyWindow(), width / points.width, height / points.height));
+    }
   }
   SDL_GL_SwapWindow(window_);
 }

@@ -7,6 +7,7 @@
 
 #include "ioskit/Application.h"
 #include "ioskit/Log.h"
+#include "ioskit/foundation/Bundle.h"
 #include "ioskit/foundation/FileManager.h"
 #include "ioskit/foundation/Locale.h"
 #include "ioskit/foundation/NotificationCenter.h"
@@ -33,6 +34,15 @@ UserDefaults& UserDefaults::standardUserDefaults() {
     PlistValue defaults;
     defaults.set("AppleLanguages", PlistValue::array(std::move(languages)));
     instance->registerDefaults(defaults);
+    const std::string bundled = Bundle::mainBundle().pathForResource(kBundledDefaultsFileName, "");
+    if (!bundled.empty()) {
+      std::optional<PlistValue> shipped = PropertyListSerialization::readFile(bundled);
+      if (shipped && shipped->isDictionary()) {
+        instance->registerDefaults(*shipped);
+      } else {
+        log("%s of the bundle is not a dictionary; its defaults are left out", kBundledDefaultsFileName);
+      }
+    }
     // What was set is written when the application may be stopped without further notice.
     for (const char* name :
          {Application::kDidEnterBackgroundNotification, Application::kWillTerminateNotification}) {
@@ -73,6 +83,11 @@ std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) con
   if (const PlistValue* v = values_.find(key)) return *v;
   if (const PlistValue* v = registered_.find(key)) return *v;
   return std::nullopt;
+}
+
+std::string UserDefaults::stringForKey(const std::string& key) const {
+  std::optional<PlistValue> value = objectForKey(key);
+  return value && value->kind() == PlistValue::Kind::String ? value->asString() : std::string();
 }
 
 void UserDefaults::setObject(const std::string& key, PlistValue value) {

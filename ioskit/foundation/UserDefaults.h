@@ -11,8 +11,10 @@ namespace ioskit {
 // The user's persistent settings: a dictionary kept in memory and written to a property-list file by
 // synchronize. The file is replaced atomically, so a crash during a write leaves the previous settings
 // intact. Keys that were never set fall back to the registered defaults; the standard instance
-// registers "AppleLanguages" (the preferred languages) and synchronises by itself when the application
-// enters the background or terminates.
+// registers "AppleLanguages" (the preferred languages) and the application's own defaults, the dictionary
+// in the main bundle's "Settings.plist" (identifiers and links the application ships with, which the user's
+// settings may override), and synchronises by itself when the application enters the background or
+// terminates.
 class UserDefaults {
  public:
   // The settings of this user: UserDefaults.plist in the preferences folder. Loaded on first use.
@@ -29,6 +31,8 @@ class UserDefaults {
 
   // The stored value, else the registered default, else nothing.
   std::optional<PlistValue> objectForKey(const std::string& key) const;
+  // The value as a string; "" when there is none or it is not a string.
+  std::string stringForKey(const std::string& key) const;
   void setObject(const std::string& key, PlistValue value);
   void removeObjectForKey(const std::string& key);
 
@@ -39,6 +43,7 @@ class UserDefaults {
   bool synchronize();
 
   static constexpr const char* kFileName = "UserDefaults.plist";
+  static constexpr const char* kBundledDefaultsFileName = "Settings.plist";
   static constexpr const char* kCorruptSuffix = ".corrupt";
 
  private:

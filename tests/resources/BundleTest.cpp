@@ -71,8 +71,8 @@ std::optional<ImageInfo> image(const std::string& name) {
 TEST(Bundle, ManifestIsReadable) {
   ASSERT_FALSE(manifest().empty()) << "tests/resources/manifest.txt is missing";
   for (const Entry& e : manifest()) {
-    static const std::set<std::string> known = {"exact", "min",   "image", "sheet",
-                                                "frame", "sound", "font",  "info"};
+    static const std::set<std::string> known = {"exact", "min",  "image", "sheet",   "frame",
+                                                "sound", "font", "info",  "settings"};
     EXPECT_TRUE(known.count(e.kind)) << e.kind << " " << e.name;
     EXPECT_FALSE(e.name.empty()) << e.kind;
   }

@@ -7,6 +7,8 @@
 #include "ioskit/Clock.h"
 #include "ioskit/Headless.h"
 #include "ioskit/Screen.h"
+#include "ioskit/ViewController.h"
+#include "ioskit/Window.h"
 #include "mirelo/platform/Application.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/ios/AppController.h"
@@ -56,6 +58,8 @@ bool GameDriver::start(const Screen& screen, SceneFactory firstScene) {
   ioskit::Screen::main().setSize({screen.width / screen.scale, screen.height / screen.scale});
   ioskit::Screen::main().setScale(screen.scale);
   mirelo::GLStateCache::invalidate();
+  userData_ = std::make_unique<TempFolder>();
+  dataHome_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", userData_->path());
   app_ = new App(std::move(firstScene));
   mirelo::AppController::registerClass();
   running_ = true;
@@ -78,6 +82,8 @@ void GameDriver::stop() {
   ioskit::Application::shutdown();
   delete app_;
   app_ = nullptr;
+  dataHome_.reset();
+  userData_.reset();
   ioskit::Screen::main().reload();
 }
 
@@ -96,7 +102,17 @@ void GameDriver::leap(double seconds) {
 }
 
 void GameDriver::step(int frames) {
-  ioskit::Headless::step(frames);
+  for (int i = 0; i < frames; ++i) {
+    ioskit::Headless::step(1);
+    dismissCoveringSheet();
+  }
+}
+
+void GameDriver::dismissCoveringSheet() {
+  ioskit::Application* app = ioskit::Application::shared();
+  ioskit::Window* window = app ? app->keyWindow() : nullptr;
+  ioskit::ViewController* root = window ? window->rootViewController() : nullptr;
+  if (root && root->presentedViewController()) root->dismissViewControllerAnimated(false);
 }
 
 void GameDriver::stepSeconds(double seconds) {

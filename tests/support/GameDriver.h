@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ioskit/Geometry.h"
 #include "mirelo/foundation/Size.h"
 #include "mirelo/foundation/Vec2.h"
 #include "mirelo/scene/Node.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace mirelo {
 class Scene;
@@ -74,7 +77,14 @@ class GameDriver {
   mirelo::Node* findNode(const std::function<bool(mirelo::Node*)>& match) const;
   ioskit::Point windowPoint(const mirelo::Vec2& design) const;
 
+  // A sheet over the game (the full-screen advertisement of one level end in four) is clicked away at once,
+  // as a player would, so that the game's own taps reach the game.
+  void dismissCoveringSheet();
+
   bool running_ = false;
+  // The user's data folder (the leaderboard's file) is a private one while the driver runs.
+  std::unique_ptr<TempFolder> userData_;
+  std::unique_ptr<ScopedEnv> dataHome_;
   Screen screen_;
   class App;
   App* app_ = nullptr;

@@ -39,6 +39,7 @@ def contact_sheet(path):
 
 def main():
     common.check_tools()
+    import ads
     import fps_digits
     import frames
     import items
@@ -54,6 +55,7 @@ def main():
     scenes.make(sheet_frames[0][1])
     sheets.make(sheet_frames)
     sounds.make()
+    ads.make()
     fps_digits.make()   # the engine's own statistics glyphs, under resources/engine
     levels.make(os.path.join(common.BUILD, "levels"), dict(sheet_frames[1][1]))
     out = os.path.join(common.BUILD, "contact-sheet.png")

@@ -36,11 +36,9 @@ SHSoundEngine::SHSoundEngine() {
   buffers_.resize(kInitialBuffers);
   if (!gMixerSampleRateConfigured) setMixerSampleRate(44100.0f);
 
+  // Without a device (said once, by the device layer) effects are off.
   device_ = ioskit::AudioDevice::acquire();
-  if (!device_) {
-    ioskit::log("audio: no output device; sound effects are off");
-    return;
-  }
+  if (!device_) return;
   context_ = alcCreateContext(device_, ioskit::AudioDevice::contextAttributes());
   if (!context_) {
     // Without a context nothing can play; say so instead of pretending to work.

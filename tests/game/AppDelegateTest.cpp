@@ -1,0 +1,156 @@
+// The game's launch end to end on the headless backend: the same path as the executable (the platform
+// makes AppController by name, which launches the one application object).
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "game/AppDelegate.h"
+#include "game/GameLayer.h"
+#include "game/HomeLayer.h"
+#include "game/Singleton.h"
+#include "game/ios/AdsHelper.h"
+#include "game/ios/GameCenterHelper.h"
+#include "game/ios/SharingHelper.h"
+#include "ioskit/Application.h"
+#include "ioskit/Device.h"
+#include "ioskit/DisplayLink.h"
+#include "ioskit/Headless.h"
+#include "ioskit/RunLoop.h"
+#include "ioskit/Screen.h"
+#include "ioskit/ads/BannerView.h"
+#include "ioskit/foundation/UserDefaults.h"
+#include "ioskit/games/LocalPlayer.h"
+#include "mirelo/audio/SimpleAudioEngine.h"
+#include "mirelo/foundation/Scheduler.h"
+#include "mirelo/platform/GLView.h"
+#include "mirelo/platform/ios/AppController.h"
+#include "mirelo/platform/ios/MRDirectorCaller.h"
+#include "mirelo/render/GLStateCache.h"
+#include "mirelo/scene/Director.h"
+#include "mirelo/scene/Scene.h"
+#include "mirelo/scene/SpriteFrameCache.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+namespace pelvarin {
+namespace {
+
+using mirelo::Director;
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  // The simulated device: screen in points and scale.
+  void launch(ioskit::Size points, double scale) {
+    data_.emplace("XDG_DATA_HOME", home_.file("data"));
+    config_.emplace("XDG_CONFIG_HOME", home_.file("config"));
+    ioskit::UserDefaults::resetStandardUserDefaults();
+    ioskit::LocalPlayer::localPlayer().signOut();
+    ioskit::Screen::main().setSize(points);
+    ioskit::Screen::main().setScale(scale);
+    mirelo::GLStateCache::invalidate();
+    app_.emplace();
+    mirelo::AppController::registerClass();
+    ASSERT_TRUE(ioskit::Application::launch(mirelo::AppController::kClassName));
+  }
+  void TearDown() override {
+    AdsHelper::sharedInstance().reset();
+    GameCenterHelper::sharedInstance().reset();
+    SharingHelper::sharedInstance().reset();
+    // The director's own end takes the running screen off the stage and lets go of what it holds.
+    Director::getInstance()->end();
+    ioskit::Headless::step(1);
+    mirelo::SpriteFrameCache::destroyInstance();
+    mirelo::MRDirectorCaller::destroy();
+    mirelo::GLView::resetTouchSlots();
+    Director::destroyInstance();
+    ioskit::Application::shutdown();
+    app_.reset();
+    ioskit::LocalPlayer::localPlayer().signOut();
+    ioskit::UserDefaults::resetStandardUserDefaults();
+    ioskit::Screen::main().reload();
+  }
+
+  support::TempFolder home_;
+  std::optional<support::ScopedEnv> data_, config_;
+  std::optional<AppDelegate> app_;
+};
+
+TEST_F(AppDelegateTest, LaunchRunsTheDelegatesStepsOnATabletScreen) {
+  launch({1024, 768}, 2);
+  Director* director = Director::getInstance();
+  const mirelo::GLContextAttributes gl = mirelo::GLView::getGLContextAttributes();
+  EXPECT_EQ(
+      (std::vector<int>{gl.redBits, gl.greenBits, gl.blueBits, gl.alphaBits, gl.depthBits, gl.stencilBits}),
+      (std::vector<int>{8, 8, 8, 8, 24, 8}));
+  mirelo::GLView* view = director->getGLView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->getDesignResolutionSize().width, 2048.0f);
+  EXPECT_EQ(view->getDesignResolutionSize().height, 1536.0f);
+  EXPECT_EQ(view->getResolutionPolicy(), mirelo::DesignFitPolicy::STRETCH);
+  EXPECT_EQ(director->getVisibleSize().width, 2048.0f) << "V is the screen in pixels";
+  EXPECT_EQ(director->getVisibleSize().height, 1536.0f);
+  EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60);
+  auto links = ioskit::RunLoop::main().displayLinks();
+  ASSERT_EQ(links.size(), 1u) << "one live display link after launch";
+  EXPECT_EQ(links.front()->frameInterval(), 1);
+  for (const char* sheet : AppDelegate::kSheets)
+    EXPECT_TRUE(mirelo::SpriteFrameCache::getInstance()->isSheetLoaded(sheet)) << sheet;
+
+  ioskit::Headless::step(3);
+  bool home = false;
+  for (mirelo::Node* child : director->getRunningScene()->getChildren())
+    home |= dynamic_cast<HomeLayer*>(child) != nullptr;
+  EXPECT_TRUE(home) << "the home screen runs";
+  EXPECT_TRUE(Sonderhal::SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying()) << "with its music";
+  EXPECT_TRUE(ioskit::LocalPlayer::localPlayer().isAuthenticated()) << "login started";
+  EXPECT_EQ(GameCenterHelper::sharedInstance().defaultLeaderboardIdentifier(), "pelvarin.money");
+  const ioskit::BannerView* banner = AdsHelper::sharedInstance().bannerView();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->frame(), (ioskit::Rect{{352, 718}, {320, 50}})) << "bottom centre, in points";
+  EXPECT_TRUE(banner->hasAd());
+  EXPECT_EQ(banner->adUnitID(), "pelvarin-house-banner");
+}
+
+TEST_F(AppDelegateTest, NoGameTimePassesInTheBackground) {
+  launch({568, 320}, 2);
+  Director* director = Director::getInstance();
+  float elapsed = 0;
+  int marker = 0;
+  director->getScheduler()->schedulePerFrame([&](float dt) { elapsed += dt; }, &marker, 0, false);
+  ioskit::Headless::step(30);
+  const float before = elapsed;
+  EXPECT_NEAR(before, 30.0f / 60, 1e-4);
+  ASSERT_TRUE(ioskit::Headless::enterBackground());
+  ioskit::Headless::step(120);
+  EXPECT_EQ(elapsed, before) << "stopped";
+  ASSERT_TRUE(ioskit::Headless::enterForeground());
+  ioskit::Headless::step(1);
+  EXPECT_EQ(elapsed, before) << "the first frame back has a time step of zero";
+  ioskit::Headless::step(1);
+  EXPECT_NEAR(elapsed, before + 1.0f / 60, 1e-4);
+  director->getScheduler()->unscheduleUpdate(&marker);
+
+  // The play screen's timer stands where it was while the game is in the background.
+  Singleton::getInstance().resetRun();
+  director->replaceScene(GameLayer::createScene());
+  ioskit::Headless::step(90);
+  GameLayer* play = nullptr;
+  for (mirelo::Node* child : director->getRunningScene()->getChildren()) {
+    if (!play) play = dynamic_cast<GameLayer*>(child);
+  }
+  ASSERT_NE(play, nullptr);
+  const int left = play->getTimeLeft();
+  EXPECT_LT(left, 60);
+  ASSERT_TRUE(ioskit::Headless::enterBackground());
+  ioskit::Headless::step(300);
+  ASSERT_TRUE(ioskit::Headless::enterForeground());
+  ioskit::Headless::step(2);
+  EXPECT_EQ(play->getTimeLeft(), left);
+  ioskit::Headless::step(60);
+  EXPECT_EQ(play->getTimeLeft(), left - 1);
+}
+
+}  // namespace
+}  // namespace pelvarin

@@ -1,0 +1,75 @@
+// Every screen of a run draws on the default device: home, goal, play (the claw on its way down), level end
+// and shop. With PELVARIN_PICTURES=FOLDER set (./dev pictures does), each screen is also written there as a
+// half-size PNG: the README's pictures, made again by the same command.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "game/EndLayer.h"
+#include "game/GameLayer.h"
+#include "game/GoalLayer.h"
+#include "game/HomeLayer.h"
+#include "game/ShopLayer.h"
+#include "game/Singleton.h"
+#include "ioskit/Bitmap.h"
+#include "ioskit/Headless.h"
+#include "mirelo/scene/Scene.h"
+#include "tests/support/GameDriver.h"
+
+namespace pelvarin {
+namespace {
+
+// Distinct colours in a sample of the picture: a screen that drew its art has many.
+int colourVariety(const ioskit::Bitmap& frame) {
+  std::set<uint32_t> seen;
+  for (int y = 0; y < frame.height(); y += 16)
+    for (int x = 0; x < frame.width(); x += 16) {
+      const auto p = frame.pixel(x, y);
+      seen.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+    }
+  return static_cast<int>(seen.size());
+}
+
+TEST(ReadmePictures, EveryScreenOfARunDraws) {
+  const char* folder = std::getenv("PELVARIN_PICTURES");
+  support::GameDriver game;
+  std::srand(3);
+  Singleton::getInstance().resetRun();
+  ASSERT_TRUE(game.start({}, [] { return HomeLayer::createScene(); }));
+  const struct {
+    const char* name;
+    std::function<mirelo::Scene*()> scene;
+    std::function<void()> then;
+  } screens[] = {
+      {"home", nullptr, [&] { game.step(30); }},
+      // The boards have slid in well before their two-second hand-overs.
+      {"goal", [] { return GoalLayer::createScene(); }, [&] { game.step(100); }},
+      {"play", [] { return GameLayer::createScene(); },
+       [&] {
+         game.step(70);
+         game.tap({568, 300});  // the claw shoots
+         game.step(45);
+       }},
+      {"level-end", [] { return EndLayer::createScene(0); }, [&] { game.step(100); }},
+      {"shop", [] { return ShopLayer::createScene(); }, [&] { game.step(30); }},
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.name);
+    if (s.scene) ASSERT_TRUE(game.show(s.scene));
+    s.then();
+    ioskit::Bitmap frame;
+    ASSERT_TRUE(ioskit::Headless::captureFrame(frame));
+    EXPECT_GT(colourVariety(frame), 40);
+    if (!folder) continue;
+    ioskit::Bitmap half(frame.width() / 2, frame.height() / 2);
+    half.drawImage(frame, {{0, 0}, {double(half.width()), double(half.height())}});
+    EXPECT_TRUE(half.writePNG(std::string(folder) + "/" + s.name + ".png"));
+  }
+}
+
+}  // namespace
+}  // namespace pelvarin
