@@ -1,5 +1,6 @@
 #include "mirelo/foundation/MatrixKernels.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace mirelo {
@@ -21,10 +22,6 @@ inline void store(float* p, Float4 v) {
 
 // The lane masks that comparing two Float4 gives: all bits set where true.
 typedef int Int4 __attribute__((vector_size(16)));
-
-inline bool any(Int4 mask) {
-  return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-}
 
 inline bool all(Int4 mask) {
   return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
@@ -108,27 +105,26 @@ void MatrixKernels::transformPoints(const float* m, const float* points, float* 
 bool MatrixKernels::rectReachesClipVolume(const float* projection, const float* transform, float width,
                                           float height) {
   const Float4 p[4] = {load(projection), load(projection + 4), load(projection + 8), load(projection + 12)};
-  // The corners lie in z = 0 with w = 1: only columns 0, 1 and 3 of projection x transform are needed.
+  // The corners lie in z = 0 with w = 1: only columns 0, 1 and 3 of projection x transform are needed. A
+  // corner (u, v) of the rectangle is at o + u x + v y in clip space.
   const Float4 x = combineColumns(p, transform[0], transform[1], transform[2], transform[3]);
   const Float4 y = combineColumns(p, transform[4], transform[5], transform[6], transform[7]);
   const Float4 o = combineColumns(p, transform[12], transform[13], transform[14], transform[15]);
-  // The four corners (0, 0), (width, 0), (0, height) and (width, height), one per lane, coordinate by
-  // coordinate.
-  const Float4 u = {0, width, 0, width};
-  const Float4 v = {0, 0, height, height};
-  const Float4 cx = (splat(x[0]) * u + splat(y[0]) * v) + splat(o[0]);
-  const Float4 cy = (splat(x[1]) * u + splat(y[1]) * v) + splat(o[1]);
-  const Float4 cw = (splat(x[3]) * u + splat(y[3]) * v) + splat(o[3]);
-  const Int4 inFront = cw > splat(0);
-  // In normalised coordinates the box must reach below 1 and above -1 on both axes. With w above 0, x / w < 1
-  // exactly when x < w, so no corner needs dividing.
-  const Int4 reaches[4] = {cx<cw, cx> - cw, cy<cw, cy> - cw};
-  // A corner at or behind the eye (or not a number) leaves the decision to the GL.
-  if (!all(inFront)) return true;
-  for (const Int4& r : reaches) {
-    if (!any(r)) return false;
-  }
-  return true;
+  // A corner at or behind the eye (or not a number) has no place on the screen: the GL's own clipping
+  // decides such a node. w is linear over the rectangle, so its least value is at the corner found by
+  // taking each edge's step only where it lowers w.
+  const float nearest = o[3] + std::fmin(0.0f, width * x[3]) + std::fmin(0.0f, height * y[3]);
+  if (!(nearest > 0)) return true;
+  // In normalised coordinates the box must reach below 1 and above -1 on both axes: with every w above 0,
+  // some corner with x - w < 0, some with -x - w < 0, and the same for y. Each of the four is linear over
+  // the rectangle too, so its least value, one lane each, is found as w's is.
+  const Float4 sign = {1, -1, 1, -1};
+  const Float4 base = __builtin_shufflevector(o, o, 0, 0, 1, 1) * sign - splat(o[3]);
+  const Float4 stepU = (__builtin_shufflevector(x, x, 0, 0, 1, 1) * sign - splat(x[3])) * splat(width);
+  const Float4 stepV = (__builtin_shufflevector(y, y, 0, 0, 1, 1) * sign - splat(y[3])) * splat(height);
+  const Float4 zero = splat(0);
+  const Float4 least = base + (stepU < zero ? stepU : zero) + (stepV < zero ? stepV : zero);
+  return all(least < zero);
 }
 
 }  // namespace mirelo
