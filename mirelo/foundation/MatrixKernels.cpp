@@ -49,6 +49,22 @@ void MatrixKernels::multiplyMatrix(const float* m1, const float* m2, float* dst)
   for (int col = 0; col < 4; ++col) store(dst + col * 4, r[col]);
 }
 
+bool MatrixKernels::multiplyScaleTranslation(const float* m1, const float* m2, float* dst) {
+  const Float4 b[4] = {load(m2), load(m2 + 4), load(m2 + 8), load(m2 + 12)};
+  // Off the diagonal of the upper 3 x 3 and along the bottom row: zeros, then a one in the corner.
+  const Float4 zero = splat(0);
+  const Int4 offDiagonal = (__builtin_shufflevector(b[0], b[1], 1, 2, 3, 4) == zero) &
+                           (__builtin_shufflevector(b[1], b[2], 2, 3, 4, 5) == zero) &
+                           (__builtin_shufflevector(b[2], b[3], 3, 7, 7, 7) == Float4{0, 1, 1, 1});
+  if (!all(offDiagonal)) return false;
+  const Float4 a[4] = {load(m1), load(m1 + 4), load(m1 + 8), load(m1 + 12)};
+  // The fourth column as multiplyMatrix sums it, so that both give the same bits.
+  const Float4 r[4] = {a[0] * splat(b[0][0]), a[1] * splat(b[1][1]), a[2] * splat(b[2][2]),
+                       combineColumns(a, b[3][0], b[3][1], b[3][2], 1.0f)};
+  for (int col = 0; col < 4; ++col) store(dst + col * 4, r[col]);
+  return true;
+}
+
 void MatrixKernels::multiplyMatrixScalar(const float* m, float scalar, float* dst) {
   const Float4 s = splat(scalar);
   const Float4 r[4] = {load(m) * s, load(m + 4) * s, load(m + 8) * s, load(m + 12) * s};
@@ -113,7 +129,10 @@ bool MatrixKernels::rectReachesClipVolume(const float* projection, const float* 
   // A corner at or behind the eye (or not a number) has no place on the screen: the GL's own clipping
   // decides such a node. w is linear over the rectangle, so its least value is at the corner found by
   // taking each edge's step only where it lowers w.
-  const float nearest = o[3] + std::fmin(0.0f, width * x[3]) + std::fmin(0.0f, height * y[3]);
+  // (A compare rather than std::fmin, which is a call into the maths library here; the same answer,
+  // not a number included.)
+  const float stepW = width * x[3], stepH = height * y[3];
+  const float nearest = o[3] + (stepW < 0 ? stepW : 0.0f) + (stepH < 0 ? stepH : 0.0f);
   if (!(nearest > 0)) return true;
   // In normalised coordinates the box must reach below 1 and above -1 on both axes: with every w above 0,
   // some corner with x - w < 0, some with -x - w < 0, and the same for y. Each of the four is linear over

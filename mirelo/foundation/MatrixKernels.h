@@ -13,6 +13,11 @@ class MatrixKernels {
  public:
   // dst = m1 x m2.
   static void multiplyMatrix(const float* m1, const float* m2, float* dst);
+  // dst = m1 x m2 where m2 only scales along the axes and translates, as the local transform of a node
+  // moved or scaled without rotation or skew does: m1's first three columns scaled and one product for the
+  // fourth, the same numbers as multiplyMatrix gives for finite inputs. False, dst untouched, for any
+  // other m2.
+  static bool multiplyScaleTranslation(const float* m1, const float* m2, float* dst);
   // Every element of m times scalar.
   static void multiplyMatrixScalar(const float* m, float scalar, float* dst);
   static void transposeMatrix(const float* m, float* dst);

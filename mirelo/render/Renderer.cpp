@@ -246,7 +246,12 @@ void Renderer::visitRenderQueue(RenderQueue& queue) {
     // The group list is copied: a custom callback may queue into another queue, never into this one, but a
     // copy keeps the walk safe either way.
     const std::vector<RenderCommand*> commands = queue.getSubQueue(group);
-    for (RenderCommand* command : commands) processRenderCommand(command);
+    // Each command lives in its own node: ask for the one a few places on while this one is processed.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      if (i + kAhead < commands.size()) __builtin_prefetch(commands[i + kAhead]);
+      processRenderCommand(commands[i]);
+    }
     flush();
   };
 
@@ -386,7 +391,20 @@ void Renderer::fillQuads(const QuadCommand* command) {
 }
 
 void Renderer::writeBatchedQuads(TexturedVertex* destination) const {
-  for (const QuadCommand* command : batchQuadCommands_) {
+  // Each command lives in its own node, far from the one before: ask for the commands and their quads a
+  // few steps ahead, so that their cache misses overlap instead of stalling the copy one after another.
+  constexpr size_t kCommandsAhead = 8, kQuadsAhead = 4;
+  const size_t count = batchQuadCommands_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kCommandsAhead < count) __builtin_prefetch(batchQuadCommands_[i + kCommandsAhead]);
+    if (i + kQuadsAhead < count) {
+      const QuadCommand* ahead = batchQuadCommands_[i + kQuadsAhead];
+      __builtin_prefetch(&ahead->getModelView());
+      __builtin_prefetch(ahead->getQuads());
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead->getQuads()) + 64);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead->getQuads()) + sizeof(TexturedQuad) - 1);
+    }
+    const QuadCommand* command = batchQuadCommands_[i];
     const int vertices = static_cast<int>(command->getQuadCount()) * 4;
     copyTransformed(&command->getQuads()->tl, destination, vertices, command->getModelView());
     destination += vertices;

@@ -8,6 +8,7 @@
 
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/Log.h"
+#include "mirelo/foundation/MatrixKernels.h"
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/foundation/ScriptEngineRegistry.h"
 #include "mirelo/render/GLProgramState.h"
@@ -928,8 +929,13 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
   uint32_t flags = parentFlags;
   flags |= transformUpdated_ ? uint32_t{FLAGS_TRANSFORM_DIRTY} : 0u;
   flags |= contentSizeDirty_ ? uint32_t{FLAGS_CONTENT_SIZE_DIRTY} : 0u;
-  if ((flags & FLAGS_DIRTY_MASK) != 0)
-    Mat4::multiply(parentTransform, getNodeToParentTransform(), &modelViewTransform_);
+  if ((flags & FLAGS_DIRTY_MASK) != 0) {
+    // Most nodes that move are only placed (and perhaps scaled): their product with the parent's takes a
+    // quarter of the work of a full one.
+    const Mat4& local = getNodeToParentTransform();
+    if (!MatrixKernels::multiplyScaleTranslation(parentTransform.m, local.m, modelViewTransform_.m))
+      Mat4::multiply(parentTransform, local, &modelViewTransform_);
+  }
   transformUpdated_ = false;
   contentSizeDirty_ = false;
   return flags;
@@ -947,6 +953,13 @@ void Node::draw() {
 
 void Node::visit() {
   visit(director_->getRenderer(), director_->getMatrix(MatrixStackType::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::prefetchForVisit(std::size_t index) const {
+  if (index >= children_.size()) return;
+  // The fields a visit reads and writes, first in the node and together (see the header).
+  const auto* node = reinterpret_cast<const char*>(children_.at(index));
+  for (std::size_t line = 0; line < kVisitedBytes; line += 64) __builtin_prefetch(node + line);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -967,7 +980,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
       child->visit(renderer, modelViewTransform_, flags);
     }
     if (visibleByCamera) draw(renderer, modelViewTransform_, flags);
-    for (; i < children_.size(); ++i) children_.at(i)->visit(renderer, modelViewTransform_, flags);
+    for (; i < children_.size(); ++i) {
+      prefetchForVisit(i + kVisitAhead);
+      children_.at(i)->visit(renderer, modelViewTransform_, flags);
+    }
   } else if (visibleByCamera) {
     draw(renderer, modelViewTransform_, flags);
   }

@@ -324,6 +324,11 @@ class Node : public Ref {
   bool canAddChild(const Node* child, const char* caller) const;
 
   uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+  // Siblings are visited one after another but lie apart in memory: a visit asks for the hot fields of the
+  // child kVisitAhead places on, so that the misses of several children overlap.
+  static constexpr std::size_t kVisitAhead = 3;
+  static constexpr std::size_t kVisitedBytes = 576;
+  void prefetchForVisit(std::size_t index) const;
   Mat4 transform(const Mat4& parentTransform);
   void updateRotationQuat();
   void updateRotation3D();

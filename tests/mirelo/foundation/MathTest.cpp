@@ -536,6 +536,50 @@ TEST(MatrixKernels, RectReachesClipVolumeAsItsProjectedCornersDo) {
   }
 }
 
+// The short product for a right-hand matrix that only scales and translates (a node placed, perhaps
+// mirrored, never turned) gives what the full product gives, whatever the left-hand matrix holds (turned,
+// in perspective); any other right-hand matrix, one element off the pattern, is left to the full product.
+TEST(MatrixKernels, ScaleTranslationProductMatchesTheFullOneAndRefusesAnythingElse) {
+  Mat4 perspective, turned;
+  Mat4::createPerspective(60, 1.5f, 1, 1000, &perspective);
+  Mat4::createRotation(axisAngle(0.3f, 1, 0.2f, 0.7f), &turned);
+  turned.m[12] = 7;
+  turned.m[13] = -3;
+  turned.m[14] = 0.5f;
+  const Mat4 lefts[] = {Mat4::IDENTITY, turned, perspective * turned};
+
+  Mat4 placed;
+  Mat4::createTranslation(12.5f, -40, 3, &placed);
+  const Mat4 mirrored = placed * scaleMatrix(-1, 2.5f, 0.5f);
+  for (const Mat4& left : lefts) {
+    for (const Mat4& right : {Mat4::IDENTITY, placed, mirrored, scaleMatrix(0, 1, 1)}) {
+      Mat4 full, shortProduct;
+      Mat4::multiply(left, right, &full);
+      ASSERT_TRUE(MatrixKernels::multiplyScaleTranslation(left.m, right.m, shortProduct.m));
+      // Equal as numbers: a zero may come out with the other sign.
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(shortProduct.m[i], full.m[i]) << "element " << i;
+    }
+  }
+
+  // Each element that must be 0 (or the corner's 1), set otherwise in turn: a rotation, a skew, a
+  // perspective row, a z shear.
+  const int offPattern[] = {1, 2, 3, 4, 6, 7, 8, 9, 11, 15};
+  for (int element : offPattern) {
+    SCOPED_TRACE(element);
+    Mat4 right = mirrored;
+    right.m[element] = element == 15 ? 2.0f : 0.25f;
+    Mat4 untouched;
+    std::memset(untouched.m, 0x5A, sizeof untouched.m);
+    Mat4 dst = untouched;
+    EXPECT_FALSE(MatrixKernels::multiplyScaleTranslation(turned.m, right.m, dst.m));
+    EXPECT_TRUE(sameBits(dst, untouched));
+  }
+  Mat4 notANumber = placed;
+  notANumber.m[4] = std::nanf("");
+  Mat4 dst;
+  EXPECT_FALSE(MatrixKernels::multiplyScaleTranslation(turned.m, notANumber.m, dst.m));
+}
+
 // Points spread through a larger record (as positions in vertices) are transformed, into other records or
 // in place, exactly as a single vector is, and the bytes between them are left alone.
 TEST(MatrixKernels, TransformPointsInPlaceLeavesTheRestOfEachRecord) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/scene/Camera.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
@@ -70,6 +73,72 @@ TEST_F(NodeVisitTest, ModelViewIsComposedOnlyWhenSomethingMoved) {
   parent->visit(nullptr, base, 0);
   EXPECT_FLOAT_EQ(child->lastDrawTransform.m[12], 120);
   EXPECT_TRUE(child->lastDrawFlags & FLAGS_TRANSFORM_DIRTY);
+}
+
+// A node only placed or scaled has its model-view made by a short product; anything else about it, or
+// anything at all about its parent (turned, skewed, turned in 3D, in perspective), must still give the
+// model-view of the full product, frame after frame as the child moves.
+TEST_F(NodeVisitTest, ModelViewOfAMovedChildMatchesTheFullProductUnderAnyParent) {
+  struct Shape {
+    const char* name;
+    void (*apply)(Node*);
+  };
+  const Shape parents[] = {
+      {"plain", [](Node*) {}},
+      {"turned", [](Node* n) { n->setRotation(30); }},
+      {"skewed", [](Node* n) { n->setSkewX(20); }},
+      {"turned in 3D",
+       [](Node* n) {
+         n->setRotation3D(Vec3(25, -40, 10));
+         n->setPositionZ(-30);
+       }},
+      {"in perspective",
+       [](Node* n) {
+         Mat4 m;
+         m.m[3] = 0.002f;
+         m.m[12] = 15;
+         n->setNodeToParentTransform(m);
+       }},
+  };
+  const Shape children[] = {
+      {"placed", [](Node*) {}},
+      {"mirrored and stretched", [](Node* n) { n->setScale(-1, 2.5f); }},
+      {"turned", [](Node* n) { n->setRotation(-75); }},
+      {"skewed", [](Node* n) { n->setSkewY(15); }},
+      {"turned about x", [](Node* n) { n->setRotationSkewX(10); }},
+      {"turned in 3D", [](Node* n) { n->setRotation3D(Vec3(0, 50, 0)); }},
+      {"with an additional transform",
+       [](Node* n) {
+         Mat4 extra;
+         extra.m[4] = 0.5f;
+         n->setAdditionalTransform(&extra);
+       }},
+  };
+  Mat4 base;
+  Mat4::createTranslation(-50, 20, 0, &base);
+  for (const Shape& parentShape : parents) {
+    for (const Shape& childShape : children) {
+      SCOPED_TRACE(std::string(parentShape.name) + " parent, " + childShape.name + " child");
+      auto* parent = TestNode::create();
+      auto* child = TestNode::create();
+      parent->addChild(child);
+      parent->setPosition(200, 120);
+      parentShape.apply(parent);
+      child->setContentSize(Size(16, 16));
+      child->setAnchorPoint(Vec2(0.5f, 0.5f));
+      childShape.apply(child);
+      for (int frame = 0; frame < 2; ++frame) {
+        child->setPosition(30.0f + 7 * frame, -12.0f + 3 * frame);
+        parent->visit(nullptr, base, 0);
+        const Mat4 expected = base * parent->getNodeToParentTransform() * child->getNodeToParentTransform();
+        for (int i = 0; i < 16; ++i) {
+          EXPECT_NEAR(child->getModelViewTransform().m[i], expected.m[i],
+                      1e-5f * (1 + std::fabs(expected.m[i])))
+              << "frame " << frame << ", element " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(NodeVisitTest, CameraMaskFiltersNodesButNotTheirChildren) {
