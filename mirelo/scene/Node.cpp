@@ -957,7 +957,6 @@ void Node::visit() {
 
 void Node::prefetchForVisit(std::size_t index) const {
   if (index >= children_.size()) return;
-  // The fields a visit reads and writes, first in the node and together (see the header).
   const auto* node = reinterpret_cast<const char*>(children_.at(index));
   for (std::size_t line = 0; line < kVisitedBytes; line += 64) __builtin_prefetch(node + line);
 }
@@ -977,6 +976,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     for (; i < children_.size(); ++i) {
       Node* child = children_.at(i);
       if (child->localZOrder_ >= 0) break;
+      prefetchForVisit(i + kVisitAhead);
       child->visit(renderer, modelViewTransform_, flags);
     }
     if (visibleByCamera) draw(renderer, modelViewTransform_, flags);

@@ -324,8 +324,10 @@ class Node : public Ref {
   bool canAddChild(const Node* child, const char* caller) const;
 
   uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
-  // Siblings are visited one after another but lie apart in memory: a visit asks for the hot fields of the
-  // child kVisitAhead places on, so that the misses of several children overlap.
+  // Siblings are visited one after another but lie apart in memory: a visit asks for the start of the child
+  // kVisitAhead places on, so that the cache misses of several children overlap. kVisitedBytes covers the
+  // fields of a node that a visit reads and writes (first in the node, see below) and the first fields of a
+  // drawing subclass, which its draw reads (a sprite's material and render command).
   static constexpr std::size_t kVisitAhead = 3;
   static constexpr std::size_t kVisitedBytes = 576;
   void prefetchForVisit(std::size_t index) const;
