@@ -81,7 +81,9 @@ class Texture2D : public Ref {
   bool hasPremultipliedAlpha() const { return hasPremultipliedAlpha_; }
   bool hasMipmaps() const { return hasMipmaps_; }
   bool isAntialiased() const { return antialiased_; }
-  GLProgram* getGLProgram() const { return program_; }
+  // After an upload, the built-in textured program; looked up on first ask, so that making textures does
+  // not build a program that nothing may draw with.
+  GLProgram* getGLProgram() const;
   void setGLProgram(GLProgram* program);
   uint32_t getBitsPerPixel() const;
 
@@ -96,6 +98,8 @@ class Texture2D : public Ref {
   // *outData == data and *outDataLen == dataLen.
   static PixelFormat convertDataToFormat(const unsigned char* data, size_t dataLen, PixelFormat originFormat,
                                          PixelFormat format, unsigned char** outData, size_t* outDataLen);
+  // Images converted on upload pass through a scratch block of about this many bytes (at least one row).
+  static void setConversionStripBytes(size_t bytes);
 
  private:
   // Compressed levels are decoded on the CPU up to this side; larger ones are refused.
@@ -104,6 +108,8 @@ class Texture2D : public Ref {
                            int pixelsHigh);
   bool uploadLevels(const MipmapInfo* mipmaps, int levels, PixelFormat format, const PixelFormatInfo& info,
                     int pixelsWide, int pixelsHigh);
+  bool uploadConverted(const unsigned char* pixels, PixelFormat source, PixelFormat target, int width,
+                       int height);
 
   PixelFormat pixelFormat_ = PixelFormat::AUTO;
   int pixelsWide_ = 0;
@@ -114,7 +120,8 @@ class Texture2D : public Ref {
   Size contentSize_;
   bool hasPremultipliedAlpha_ = false;
   bool hasMipmaps_ = false;
-  GLProgram* program_ = nullptr;
+  mutable GLProgram* program_ = nullptr;
+  mutable bool defaultProgramPending_ = false;
   bool antialiased_ = true;
 };
 
