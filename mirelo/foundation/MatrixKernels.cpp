@@ -1,5 +1,6 @@
 #include "mirelo/foundation/MatrixKernels.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace mirelo {
@@ -17,6 +18,13 @@ inline Float4 load(const float* p) {
 
 inline void store(float* p, Float4 v) {
   std::memcpy(p, &v, sizeof v);
+}
+
+// The lane masks that comparing two Float4 gives: all bits set where true.
+typedef int Int4 __attribute__((vector_size(16)));
+
+inline bool all(Int4 mask) {
+  return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
 }
 
 inline Float4 splat(float s) {
@@ -76,6 +84,47 @@ void MatrixKernels::crossVec3(const Vec3& a, const Vec3& b, Vec3* dst) {
   dst->x = x;
   dst->y = y;
   dst->z = z;
+}
+
+void MatrixKernels::transformPoints(const float* m, const float* points, float* dst, int count,
+                                    std::size_t stride) {
+  const Float4 c[4] = {load(m), load(m + 4), load(m + 8), load(m + 12)};
+  const auto* from = reinterpret_cast<const unsigned char*>(points);
+  auto* to = reinterpret_cast<unsigned char*>(dst);
+  for (int i = 0; i < count; ++i, from += stride, to += stride) {
+    float p[3];
+    std::memcpy(p, from, sizeof p);
+    const Float4 r = combineColumns(c, p[0], p[1], p[2], 1.0f);
+    p[0] = r[0];
+    p[1] = r[1];
+    p[2] = r[2];
+    std::memcpy(to, p, sizeof p);
+  }
+}
+
+bool MatrixKernels::rectReachesClipVolume(const float* projection, const float* transform, float width,
+                                          float height) {
+  const Float4 p[4] = {load(projection), load(projection + 4), load(projection + 8), load(projection + 12)};
+  // The corners lie in z = 0 with w = 1: only columns 0, 1 and 3 of projection x transform are needed. A
+  // corner (u, v) of the rectangle is at o + u x + v y in clip space.
+  const Float4 x = combineColumns(p, transform[0], transform[1], transform[2], transform[3]);
+  const Float4 y = combineColumns(p, transform[4], transform[5], transform[6], transform[7]);
+  const Float4 o = combineColumns(p, transform[12], transform[13], transform[14], transform[15]);
+  // A corner at or behind the eye (or not a number) has no place on the screen: the GL's own clipping
+  // decides such a node. w is linear over the rectangle, so its least value is at the corner found by
+  // taking each edge's step only where it lowers w.
+  const float nearest = o[3] + std::fmin(0.0f, width * x[3]) + std::fmin(0.0f, height * y[3]);
+  if (!(nearest > 0)) return true;
+  // In normalised coordinates the box must reach below 1 and above -1 on both axes: with every w above 0,
+  // some corner with x - w < 0, some with -x - w < 0, and the same for y. Each of the four is linear over
+  // the rectangle too, so its least value, one lane each, is found as w's is.
+  const Float4 sign = {1, -1, 1, -1};
+  const Float4 base = __builtin_shufflevector(o, o, 0, 0, 1, 1) * sign - splat(o[3]);
+  const Float4 stepU = (__builtin_shufflevector(x, x, 0, 0, 1, 1) * sign - splat(x[3])) * splat(width);
+  const Float4 stepV = (__builtin_shufflevector(y, y, 0, 0, 1, 1) * sign - splat(y[3])) * splat(height);
+  const Float4 zero = splat(0);
+  const Float4 least = base + (stepU < zero ? stepU : zero) + (stepV < zero ? stepV : zero);
+  return all(least < zero);
 }
 
 }  // namespace mirelo

@@ -4,17 +4,11 @@
 
 namespace mirelo {
 
-void RenderCommand::init(float globalOrder, const Mat4& modelViewTransform, uint32_t flags) {
-  globalOrder_ = globalOrder;
-  if (flags & kFlagRenderAs3D) {
-    // Outside a camera pass the depth is left as it was.
-    float depth = 0.0f;
-    if (renderHooks().visitingCameraDepth(modelViewTransform, &depth)) depth_ = depth;
-    is3D_ = true;
-  } else {
-    is3D_ = false;
-    depth_ = 0.0f;
-  }
+void RenderCommand::initAs3D(const Mat4& modelViewTransform) {
+  // Outside a camera pass the depth is left as it was.
+  float depth = 0.0f;
+  if (renderHooks().visitingCameraDepth(modelViewTransform, &depth)) depth_ = depth;
+  is3D_ = true;
 }
 
 }  // namespace mirelo

@@ -27,7 +27,16 @@ class RenderCommand {
   virtual ~RenderCommand() = default;
 
   // Sets the global order; a node drawn as 3D (flag bit 8) takes its depth from the camera being visited.
-  void init(float globalOrder, const Mat4& modelViewTransform, uint32_t flags);
+  // (Inline: every drawn node calls it every frame, and nearly all are 2D.)
+  void init(float globalOrder, const Mat4& modelViewTransform, uint32_t flags) {
+    globalOrder_ = globalOrder;
+    if (flags & kFlagRenderAs3D) {
+      initAs3D(modelViewTransform);
+    } else {
+      is3D_ = false;
+      depth_ = 0.0f;
+    }
+  }
 
   Type getType() const { return type_; }
   float getGlobalOrder() const { return globalOrder_; }
@@ -41,6 +50,8 @@ class RenderCommand {
 
  protected:
   RenderCommand() = default;
+
+  void initAs3D(const Mat4& modelViewTransform);
 
   Type type_ = Type::UNKNOWN_COMMAND;
   float globalOrder_ = 0.0f;

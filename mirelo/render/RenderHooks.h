@@ -57,9 +57,10 @@ struct RenderHooks {
   void (*addDrawnBatchesAndVertices)(int64_t batches, int64_t vertices) = [](int64_t, int64_t) {};
   // Director: its renderer, which group commands take their render queues from (null: none yet).
   Renderer* (*renderer)() = []() -> Renderer* { return nullptr; };
-  // Director: whether nodes are culled in the pass being drawn. Only the running scene's default camera
-  // culls; a pass of any other camera draws everything.
-  bool (*cullingApplies)() = [] { return true; };
+  // Director: the projection in force when nodes are culled in the pass being drawn, or null when they are
+  // not. Only the running scene's default camera culls; a pass of any other camera draws everything. (One
+  // call per culled node, so it hands out the matrix where it is rather than a copy.)
+  const Mat4* (*cullingProjection)() = []() -> const Mat4* { return &Mat4::IDENTITY; };
   // Director: the depth at which the camera being visited sees a transform's origin (commands drawn as
   // 3D sort by it); false outside a camera's pass.
   bool (*visitingCameraDepth)(const Mat4& transform, float* depth) = [](const Mat4&, float*) {

@@ -9,19 +9,6 @@
 
 namespace mirelo {
 
-void RenderQueue::push(RenderCommand* command) {
-  const float z = command->getGlobalOrder();
-  if (z < 0) {
-    commands_[GLOBALZ_NEG].push_back(command);
-  } else if (z > 0) {
-    commands_[GLOBALZ_POS].push_back(command);
-  } else if (command->is3D()) {
-    commands_[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
-  } else {
-    commands_[GLOBALZ_ZERO].push_back(command);
-  }
-}
-
 void RenderQueue::sort() {
   auto& transparent = commands_[TRANSPARENT_3D];
   std::sort(transparent.begin(), transparent.end(),

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace mirelo {
+#include "mirelo/render/RenderCommand.h"
 
-class RenderCommand;
+namespace mirelo {
 
 // The commands of one render queue, in five groups drawn in this order: negative global order, 3D opaque,
 // 3D transparent, zero global order, positive global order.
@@ -20,7 +20,20 @@ class RenderQueue {
     QUEUE_COUNT = 5,
   };
 
-  void push(RenderCommand* command);
+  // Into the group of the command's global order (and 3D flags), after the commands already there. Inline:
+  // every drawn node pushes a command every frame.
+  void push(RenderCommand* command) {
+    const float z = command->getGlobalOrder();
+    if (z < 0) {
+      commands_[GLOBALZ_NEG].push_back(command);
+    } else if (z > 0) {
+      commands_[GLOBALZ_POS].push_back(command);
+    } else if (command->is3D()) {
+      commands_[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
+    } else {
+      commands_[GLOBALZ_ZERO].push_back(command);
+    }
+  }
   // Negative and positive groups by ascending global order, the transparent 3D group by descending depth.
   void sort();
   void clear();

@@ -3,7 +3,6 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +10,7 @@
 
 #include "ioskit/gl/GLExtensions.h"
 #include "mirelo/foundation/Log.h"
-#include "mirelo/foundation/Vec2.h"
+#include "mirelo/foundation/MatrixKernels.h"
 #include "mirelo/render/BatchCommand.h"
 #include "mirelo/render/CustomCommand.h"
 #include "mirelo/render/GLFunctions.h"
@@ -68,13 +67,15 @@ void setVertexPointers() {
   gl().vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(TexturedVertex, texCoords)));
 }
 
-void transformVertices(TexturedVertex* vertices, int count, const Mat4& modelView) {
-  for (int i = 0; i < count; ++i) {
-    Vec3& p = vertices[i].vertices;
-    Vec3 out;
-    modelView.transformVector(p.x, p.y, p.z, 1.0f, &out);
-    p = out;
-  }
+// Copies count vertices to destination with their positions put through the model-view. The destination
+// is only written, never read: it may be a buffer mapped for writing.
+void copyTransformed(const TexturedVertex* source, TexturedVertex* destination, int count,
+                     const Mat4& modelView) {
+  static_assert(offsetof(TexturedVertex, vertices) == 0 && sizeof(Vec3) == 3 * sizeof(float),
+                "a vertex starts with its three position floats");
+  std::memcpy(destination, source, sizeof(TexturedVertex) * static_cast<size_t>(count));
+  MatrixKernels::transformPoints(modelView.m, &source->vertices.x, &destination->vertices.x, count,
+                                 sizeof(TexturedVertex));
 }
 
 }  // namespace
@@ -82,8 +83,7 @@ void transformVertices(TexturedVertex* vertices, int count, const Mat4& modelVie
 Renderer::Renderer()
     : verts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))),
       indices_(static_cast<uint16_t*>(std::calloc(INDEX_VBO_SIZE, sizeof(uint16_t)))),
-      quadVerts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))),
-      quadIndices_(static_cast<uint16_t*>(std::calloc(INDEX_VBO_SIZE, sizeof(uint16_t)))) {
+      quadVerts_(static_cast<TexturedVertex*>(std::calloc(VBO_SIZE, sizeof(TexturedVertex)))) {
   groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
   commandGroupStack_.push(0);
   renderGroups_.emplace_back();
@@ -109,8 +109,10 @@ void Renderer::initGLView() {
   // Made once: a second view keeps the buffers of the first rather than making (and losing track of) a
   // second set.
   if (glViewAssigned_) return;
+  // The quads' index pattern is needed only until the GL has its copy.
+  std::vector<uint16_t> quadIndices(INDEX_VBO_SIZE);
   for (int q = 0; q < MAX_QUADS; ++q) {
-    uint16_t* index = &quadIndices_[q * 6];
+    uint16_t* index = &quadIndices[static_cast<size_t>(q) * 6];
     const auto base = static_cast<uint16_t>(q * 4);
     index[0] = base;
     index[1] = base + 1;
@@ -119,82 +121,78 @@ void Renderer::initGLView() {
     index[4] = base + 2;
     index[5] = base + 1;
   }
-  setupBuffer();
+  setupBuffer(quadIndices.data());
   glViewAssigned_ = true;
 }
 
-void Renderer::setupBuffer() {
+void Renderer::setupBuffer(const uint16_t* quadIndices) {
   useVAO_ = renderHooks().supportsShareableVAO();
   // Mapping is its own extension: a driver may offer vertex-array objects without it, or the reverse.
   useMapBuffer_ = ioskit::gl::GLExtensions::current().mapBuffer;
   if (useVAO_) {
-    setupVBOAndVAO();
+    setupVBOAndVAO(quadIndices);
   } else {
-    setupVBO();
+    setupVBO(quadIndices);
   }
 }
 
-void Renderer::setupVBOAndVAO() {
+// Only the quads' fixed index pattern gets storage here. Every draw gives the vertex buffers (and the
+// triangles' index buffer) exactly the storage it fills, so storage of the full size made now would never be
+// drawn from: the driver would allocate and clear megabytes for nothing.
+void Renderer::setupVBOAndVAO(const uint16_t* quadIndices) {
   struct Kind {
     GLuint* vao;
     GLuint* buffers;
-    const void* vertices;
-    const void* indices;
+    const uint16_t* indices;  // the fixed index pattern, or null when every draw uploads its own indices
   };
-  // Vertex buffers get their storage without contents: every frame uploads what it draws, and copying
-  // the empty arrays would only make both copies resident.
-  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr, indices_.get()},
-                         {&quadVAO_, quadbuffersVBO_, nullptr, quadIndices_.get()}};
+  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr}, {&quadVAO_, quadbuffersVBO_, quadIndices}};
   for (const Kind& kind : kinds) {
     gl().genVertexArraysOES(1, kind.vao);
     GLStateCache::bindVertexArray(*kind.vao);
     gl().genBuffers(2, kind.buffers);
     gl().bindBuffer(GL_ARRAY_BUFFER, kind.buffers[0]);
-    gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, kind.vertices, GL_DYNAMIC_DRAW);
     gl().enableVertexAttribArray(0);
     gl().enableVertexAttribArray(1);
     gl().enableVertexAttribArray(2);
     setVertexPointers();
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kind.buffers[1]);
-    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, kind.indices, GL_STATIC_DRAW);
+    if (kind.indices) {
+      gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, kind.indices,
+                      GL_STATIC_DRAW);
+    }
     GLStateCache::bindVertexArray(0);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
 }
 
-void Renderer::setupVBO() {
+void Renderer::setupVBO(const uint16_t* quadIndices) {
   gl().genBuffers(2, buffersVBO_);
   gl().genBuffers(2, quadbuffersVBO_);
-  mapBuffers();
+  mapBuffers(quadIndices);
 }
 
-void Renderer::mapBuffers() {
+// As in setupVBOAndVAO, only the quads' fixed index pattern gets storage now.
+void Renderer::mapBuffers(const uint16_t* quadIndices) {
   GLStateCache::bindVertexArray(0);
-  gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
-  gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
-  gl().bufferData(GL_ARRAY_BUFFER, sizeof(TexturedVertex) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, indices_.get(), GL_STATIC_DRAW);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
-  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices_.get(),
-                  GL_STATIC_DRAW);
+  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices, GL_STATIC_DRAW);
   gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::uploadVertices(const void* data, GLsizeiptr bytes) {
+template <typename Write>
+void Renderer::uploadVertices(GLsizeiptr bytes, TexturedVertex* staging, Write write) {
   if (useMapBuffer_) {
     gl().bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-    void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-    if (mapped) {
-      std::memcpy(mapped, data, static_cast<size_t>(bytes));
+    if (void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
+      write(static_cast<TexturedVertex*>(mapped));
       // A false result means the store was lost while mapped: fall through and upload by copy.
       if (gl().unmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE) return;
     }
   }
-  gl().bufferData(GL_ARRAY_BUFFER, bytes, data, GL_DYNAMIC_DRAW);
+  write(staging);
+  gl().bufferData(GL_ARRAY_BUFFER, bytes, staging, GL_DYNAMIC_DRAW);
 }
 
 void Renderer::addCommand(RenderCommand* command) {
@@ -381,18 +379,24 @@ void Renderer::processRenderCommand(RenderCommand* command) {
 }
 
 void Renderer::fillQuads(const QuadCommand* command) {
-  const int count = static_cast<int>(command->getQuadCount());
-  TexturedVertex* destination = &quadVerts_[static_cast<size_t>(numberQuads_) * 4];
-  std::copy_n(command->getQuads(), count, reinterpret_cast<TexturedQuad*>(destination));
-  transformVertices(destination, count * 4, command->getModelView());
-  numberQuads_ += count;
+  // The quads are copied, and put through the model-view, when the batch is drawn (writeBatchedQuads):
+  // straight into the buffer the GL reads, rather than into the quad vertices and from there once more.
+  // Until then only other quad commands are processed, so what they point to stays as it is.
+  numberQuads_ += static_cast<int>(command->getQuadCount());
+}
+
+void Renderer::writeBatchedQuads(TexturedVertex* destination) const {
+  for (const QuadCommand* command : batchQuadCommands_) {
+    const int vertices = static_cast<int>(command->getQuadCount()) * 4;
+    copyTransformed(&command->getQuads()->tl, destination, vertices, command->getModelView());
+    destination += vertices;
+  }
 }
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
   const auto& triangles = command->getTriangles();
   TexturedVertex* destination = &verts_[static_cast<size_t>(filledVertex_)];
-  std::copy_n(triangles.verts, triangles.vertCount, destination);
-  transformVertices(destination, triangles.vertCount, command->getModelView());
+  copyTransformed(triangles.verts, destination, triangles.vertCount, command->getModelView());
   for (int i = 0; i < triangles.indexCount; ++i) {
     indices_[static_cast<size_t>(filledIndex_ + i)] =
         static_cast<uint16_t>(filledVertex_ + triangles.indices[i]);
@@ -408,10 +412,11 @@ void Renderer::drawBatchedQuads() {
   if (useVAO_) {
     GLStateCache::bindVertexArray(quadVAO_);
     gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
-    uploadVertices(quadVerts_.get(), bytes);
+    uploadVertices(bytes, quadVerts_.get(), [this](TexturedVertex* to) { writeBatchedQuads(to); });
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   } else {
     gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
+    writeBatchedQuads(quadVerts_.get());
     gl().bufferData(GL_ARRAY_BUFFER, bytes, quadVerts_.get(), GL_DYNAMIC_DRAW);
     GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
     setVertexPointers();
@@ -439,7 +444,9 @@ void Renderer::drawBatchedTriangles() {
   if (useVAO_) {
     GLStateCache::bindVertexArray(buffersVAO_);
     gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    uploadVertices(verts_.get(), bytes);
+    uploadVertices(bytes, verts_.get(), [this, bytes](TexturedVertex* to) {
+      if (to != verts_.get()) std::memcpy(to, verts_.get(), static_cast<size_t>(bytes));
+    });
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   } else {
     gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
@@ -518,29 +525,14 @@ void Renderer::setDepthTest(bool enable) {
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-  if (!renderHooks().cullingApplies()) return true;
+  const Mat4* projection = renderHooks().cullingProjection();
+  if (!projection) return true;
 
   // The node is judged where it is drawn: its rectangle through the model-view and the projection in
   // force (inside a scene's pass, the camera's view and projection), in clip space. A moved or scaled
   // scene, whose transform the model-view holds twice and the camera's view takes back once, is thus
   // tested in its place, in either projection.
-  const Mat4 clipFromNode = renderHooks().projectionMatrix() * transform;
-  float minX = INFINITY;
-  float maxX = -INFINITY;
-  float minY = INFINITY;
-  float maxY = -INFINITY;
-  for (const Vec2& corner :
-       {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height), Vec2(size.width, size.height)}) {
-    Vec4 p;
-    clipFromNode.transformVector(Vec4(corner.x, corner.y, 0, 1), &p);
-    // A corner at or behind the eye has no place on the screen: the GL's own clipping decides.
-    if (!(p.w > 0)) return true;
-    minX = std::min(minX, p.x / p.w);
-    maxX = std::max(maxX, p.x / p.w);
-    minY = std::min(minY, p.y / p.w);
-    maxY = std::max(maxY, p.y / p.w);
-  }
-  return minX < 1 && maxX > -1 && minY < 1 && maxY > -1;
+  return MatrixKernels::rectReachesClipVolume(projection->m, transform.m, size.width, size.height);
 }
 
 }  // namespace mirelo

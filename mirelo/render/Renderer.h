@@ -73,18 +73,23 @@ class Renderer {
   size_t getRenderQueueCount() const { return renderGroups_.size(); }
 
  protected:
-  void setupBuffer();
-  void setupVBOAndVAO();
-  void setupVBO();
-  void mapBuffers();
-  // Puts `bytes` of `data` into the bound array buffer.
-  void uploadVertices(const void* data, GLsizeiptr bytes);
+  // Each gives the quads' index buffer the pattern (MAX_QUADS quads of six indices).
+  void setupBuffer(const uint16_t* quadIndices);
+  void setupVBOAndVAO(const uint16_t* quadIndices);
+  void setupVBO(const uint16_t* quadIndices);
+  void mapBuffers(const uint16_t* quadIndices);
+  // Puts `bytes` of vertices into the bound array buffer; write(destination) writes them, straight into the
+  // buffer where it can be mapped, else into staging, which is then copied.
+  template <typename Write>
+  void uploadVertices(GLsizeiptr bytes, TexturedVertex* staging, Write write);
 
   void visitRenderQueue(RenderQueue& queue);
   void processRenderCommand(RenderCommand* command);
   void set2DDepthState();
 
   void fillQuads(const QuadCommand* command);
+  // Writes the batched quad commands' quads, through their model-views, one after another.
+  void writeBatchedQuads(TexturedVertex* destination) const;
   void fillVerticesAndIndices(const TrianglesCommand* command);
   void drawBatchedQuads();
   void drawBatchedTriangles();
@@ -116,7 +121,6 @@ class Renderer {
   int filledIndex_ = 0;
 
   ZeroedArray<TexturedVertex> quadVerts_;
-  ZeroedArray<uint16_t> quadIndices_;
   GLuint quadVAO_ = 0;
   GLuint quadbuffersVBO_[2] = {0, 0};
   int numberQuads_ = 0;

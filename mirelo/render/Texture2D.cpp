@@ -339,16 +339,16 @@ Size Texture2D::getContentSize() const {
 }
 
 GLProgram* Texture2D::getGLProgram() const {
-  if (defaultProgramPending_) {
-    defaultProgramPending_ = false;
-    if ((program_ = GLProgramCache::getInstance()->getProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)))
-      program_->retain();
+  if (!program_ && usesDefaultProgram_) {
+    program_ = GLProgramCache::getInstance()->getProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+    if (program_) program_->retain();
+    usesDefaultProgram_ = false;
   }
   return program_;
 }
 
 void Texture2D::setGLProgram(GLProgram* program) {
-  defaultProgramPending_ = false;
+  usesDefaultProgram_ = false;
   if (program == program_) return;
   if (program) program->retain();
   if (program_) program_->release();
@@ -471,7 +471,7 @@ bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int levels, PixelFormat 
   hasPremultipliedAlpha_ = false;
   hasMipmaps_ = levels > 1;
   setGLProgram(nullptr);
-  defaultProgramPending_ = true;
+  usesDefaultProgram_ = true;
   return true;
 }
 

@@ -81,8 +81,8 @@ class Texture2D : public Ref {
   bool hasPremultipliedAlpha() const { return hasPremultipliedAlpha_; }
   bool hasMipmaps() const { return hasMipmaps_; }
   bool isAntialiased() const { return antialiased_; }
-  // After an upload, the built-in textured program; looked up on first ask, so that making textures does
-  // not build a program that nothing may draw with.
+  // The program set, or after an upload the cached "ShaderPositionTexture" program, which is built only when
+  // it is first asked for here: most textures are only ever drawn by their nodes' own programs.
   GLProgram* getGLProgram() const;
   void setGLProgram(GLProgram* program);
   uint32_t getBitsPerPixel() const;
@@ -120,8 +120,9 @@ class Texture2D : public Ref {
   Size contentSize_;
   bool hasPremultipliedAlpha_ = false;
   bool hasMipmaps_ = false;
-  mutable GLProgram* program_ = nullptr;
-  mutable bool defaultProgramPending_ = false;
+  mutable GLProgram* program_ = nullptr;  // retained
+  // The program is the cached default one, still to be fetched by getGLProgram when program_ is null.
+  mutable bool usesDefaultProgram_ = false;
   bool antialiased_ = true;
 };
 

@@ -54,21 +54,6 @@ Director* sharedDirector = nullptr;
 // The texture-cache key of the statistics digits.
 const char* const kStatsImageKey = "/mr_fps_images";
 
-// Matrix-stack selection as the stacks are stored; an unknown type selects nothing.
-std::deque<Mat4>* stackFor(Director* director, MatrixStackType type, std::deque<Mat4>& modelView,
-                           std::deque<Mat4>& projection, std::deque<Mat4>& texture) {
-  (void)director;
-  switch (type) {
-    case MatrixStackType::MODELVIEW:
-      return &modelView;
-    case MatrixStackType::PROJECTION:
-      return &projection;
-    case MatrixStackType::TEXTURE:
-      return &texture;
-  }
-  return nullptr;
-}
-
 Vec2 viewToGL(const Vec2& point) {
   return Director::getInstance()->convertToGL(point);
 }
@@ -157,9 +142,11 @@ bool Director::init() {
     renderer->addDrawnVertices(vertices);
   };
   hooks.renderer = []() -> Renderer* { return Director::getInstance()->getRenderer(); };
-  hooks.cullingApplies = [] {
-    const Scene* scene = Director::getInstance()->getRunningScene();
-    return !scene || scene->getDefaultCamera() == Node::getVisitingCamera();
+  hooks.cullingProjection = []() -> const Mat4* {
+    const Director* director = Director::getInstance();
+    const Scene* scene = director->getRunningScene();
+    if (scene && scene->getDefaultCamera() != Node::getVisitingCamera()) return nullptr;
+    return &director->getMatrix(MatrixStackType::PROJECTION);
   };
   hooks.visitingCameraDepth = [](const Mat4& transform, float* depth) {
     const Camera* camera = Node::getVisitingCamera();
@@ -420,14 +407,8 @@ void Director::resetMatrixStack() {
 }
 
 void Director::pushMatrix(MatrixStackType type) {
-  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
+  std::deque<Mat4>* stack = matrixStack(type);
   if (stack && !stack->empty()) stack->push_back(stack->back());
-}
-
-void Director::popMatrix(MatrixStackType type) {
-  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
-  // The bottom matrix stays: an unbalanced pop must not leave a stack that getMatrix reads past.
-  if (stack && stack->size() > 1) stack->pop_back();
 }
 
 void Director::loadIdentityMatrix(MatrixStackType type) {
@@ -435,12 +416,12 @@ void Director::loadIdentityMatrix(MatrixStackType type) {
 }
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
-  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
+  std::deque<Mat4>* stack = matrixStack(type);
   if (stack && !stack->empty()) stack->back() = mat;
 }
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
-  auto* stack = stackFor(this, type, modelViewMatrixStack_, projectionMatrixStack_, textureMatrixStack_);
+  std::deque<Mat4>* stack = matrixStack(type);
   if (stack && !stack->empty()) stack->back() = stack->back() * mat;
 }
 

@@ -106,7 +106,17 @@ class Director : public Ref {
   void setProjection(Projection projection);
   void setGLDefaultValues();
   void pushMatrix(MatrixStackType type);
-  void popMatrix(MatrixStackType type);
+  // Pushes the stack with top as its new top: a push and a load in one step. Every node's visit pushes and
+  // pops, so both are inline.
+  void pushMatrix(MatrixStackType type, const Mat4& top) {
+    std::deque<Mat4>* stack = matrixStack(type);
+    if (stack && !stack->empty()) stack->push_back(top);
+  }
+  void popMatrix(MatrixStackType type) {
+    std::deque<Mat4>* stack = matrixStack(type);
+    // The bottom matrix stays: an unbalanced pop must not leave a stack that getMatrix reads past.
+    if (stack && stack->size() > 1) stack->pop_back();
+  }
   void loadIdentityMatrix(MatrixStackType type);
   void loadMatrix(MatrixStackType type, const Mat4& mat);
   void multiplyMatrix(MatrixStackType type, const Mat4& mat);
@@ -120,6 +130,20 @@ class Director : public Ref {
   void end() { purgeDirector_ = true; }
   void reset();
   void restart() { restartDirector_ = true; }
+
+ private:
+  // The stack of a type as the stacks are stored; an unknown type selects nothing.
+  std::deque<Mat4>* matrixStack(MatrixStackType type) {
+    switch (type) {
+      case MatrixStackType::MODELVIEW:
+        return &modelViewMatrixStack_;
+      case MatrixStackType::PROJECTION:
+        return &projectionMatrixStack_;
+      case MatrixStackType::TEXTURE:
+        return &textureMatrixStack_;
+    }
+    return nullptr;
+  }
 
  protected:
   Director();

@@ -46,14 +46,16 @@ Node::~Node() {
     if (ScriptEngine* engine = ScriptEngineRegistry::installedEngine())
       engine->dropHandler(updateScriptHandler_);
   }
-  safeRelease(userObject_);
+  if (extras_) safeRelease(extras_->userObject);
   safeRelease(glProgramState_);
 
   for (Node* child : children_) child->parent_ = nullptr;
 
   removeAllComponents();
-  delete componentContainer_;
-  componentContainer_ = nullptr;
+  if (extras_) {
+    delete extras_->componentContainer;
+    extras_->componentContainer = nullptr;
+  }
 
   if (actionManager_ != nullptr) actionManager_->removeAllActionsFromTarget(this);
   if (scheduler_ != nullptr) scheduler_->unscheduleAllForTarget(this);
@@ -68,6 +70,21 @@ std::string Node::getDescription() const {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "<Node | Tag = %d", static_cast<int>(tag_));
   return buffer;
+}
+
+Node::Extras& Node::extras() const {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+const std::string& Node::storedName() const {
+  static const std::string kNone;
+  return extras_ ? extras_->name : kNone;
+}
+
+void Node::setUserData(void* userData) {
+  if (!userData && !extras_) return;
+  extras().userData = userData;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -87,14 +104,17 @@ void Node::setGlobalZOrder(float globalZOrder) {
 }
 
 void Node::setName(const std::string& name) {
-  name_ = name;
   hashOfName_ = std::hash<std::string>()(name);
+  // Most nodes are never named (adding a child passes its empty name on): that needs no room.
+  if (name.empty() && !extras_) return;
+  extras().name = name;
 }
 
 void Node::setUserObject(Ref* userObject) {
   safeRetain(userObject);
-  safeRelease(userObject_);
-  userObject_ = userObject;
+  if (!userObject && !extras_) return;
+  safeRelease(extras().userObject);
+  extras_->userObject = userObject;
 }
 
 void Node::setGLProgramState(GLProgramState* programState) {
@@ -382,7 +402,7 @@ Node* Node::getChildByTag(int32_t tag) const {
 Node* Node::getChildByName(const std::string& name) const {
   const std::size_t hash = std::hash<std::string>()(name);
   for (Node* child : children_) {
-    if (child->hashOfName_ == hash && child->name_ == name) return child;
+    if (child->hashOfName_ == hash && child->storedName() == name) return child;
   }
   return nullptr;
 }
@@ -571,7 +591,7 @@ void scriptNotify(int32_t scriptType, Node* node, NodeScriptAction action) {
 }  // namespace
 
 void Node::onEnter() {
-  if (onEnterCallback_) onEnterCallback_();
+  if (extras_ && extras_->onEnterCallback) extras_->onEnterCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::Enter)) return;
   transitionFinished_ = false;
   // Index walk: a child's onEnter may add siblings.
@@ -582,7 +602,7 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionFinished() {
-  if (onEnterTransitionFinishedCallback_) onEnterTransitionFinishedCallback_();
+  if (extras_ && extras_->onEnterTransitionFinishedCallback) extras_->onEnterTransitionFinishedCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::EnterTransitionDidFinish)) return;
   transitionFinished_ = true;
   for (std::size_t i = 0; i < children_.size(); ++i) children_.at(i)->onEnterTransitionFinished();
@@ -590,14 +610,14 @@ void Node::onEnterTransitionFinished() {
 }
 
 void Node::onExitTransitionStart() {
-  if (onExitTransitionStartCallback_) onExitTransitionStartCallback_();
+  if (extras_ && extras_->onExitTransitionStartCallback) extras_->onExitTransitionStartCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::ExitTransitionDidStart)) return;
   for (std::size_t i = 0; i < children_.size(); ++i) children_.at(i)->onExitTransitionStart();
   scriptNotify(scriptType_, this, NodeScriptAction::ExitTransitionDidStart);
 }
 
 void Node::onExit() {
-  if (onExitCallback_) onExitCallback_();
+  if (extras_ && extras_->onExitCallback) extras_->onExitCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::Exit)) return;
   pause();
   running_ = false;
@@ -696,7 +716,8 @@ void Node::resume() {
 }
 
 void Node::update(float delta) {
-  if (componentContainer_ != nullptr && !componentContainer_->isEmpty()) componentContainer_->visit(delta);
+  ComponentContainer* container = extras_ ? extras_->componentContainer : nullptr;
+  if (container != nullptr && !container->isEmpty()) container->visit(delta);
 }
 
 void Node::updateTransform() {
@@ -707,24 +728,25 @@ void Node::updateTransform() {
 // Components
 
 bool Node::addComponent(Component* component) {
-  if (componentContainer_ == nullptr) componentContainer_ = new ComponentContainer(this);
-  return componentContainer_->add(component);
+  ComponentContainer*& container = extras().componentContainer;
+  if (container == nullptr) container = new ComponentContainer(this);
+  return container->add(component);
 }
 
 bool Node::removeComponent(const std::string& name) {
-  return componentContainer_ != nullptr && componentContainer_->remove(name);
+  return extras_ && extras_->componentContainer != nullptr && extras_->componentContainer->remove(name);
 }
 
 bool Node::removeComponent(Component* component) {
-  return componentContainer_ != nullptr && componentContainer_->remove(component);
+  return extras_ && extras_->componentContainer != nullptr && extras_->componentContainer->remove(component);
 }
 
 void Node::removeAllComponents() {
-  if (componentContainer_ != nullptr) componentContainer_->removeAll();
+  if (extras_ && extras_->componentContainer != nullptr) extras_->componentContainer->removeAll();
 }
 
 Component* Node::getComponent(const std::string& name) const {
-  return componentContainer_ != nullptr ? componentContainer_->get(name) : nullptr;
+  return extras_ && extras_->componentContainer != nullptr ? extras_->componentContainer->get(name) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -805,7 +827,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
   }
 
-  if (useAdditionalTransform_) transform_ = transform_ * additionalTransform_;
+  if (useAdditionalTransform_) transform_ = transform_ * extras_->additionalTransform;
   transformDirty_ = false;
   return transform_;
 }
@@ -820,7 +842,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
   if (additionalTransform == nullptr) {
     useAdditionalTransform_ = false;
   } else {
-    additionalTransform_ = *additionalTransform;
+    extras().additionalTransform = *additionalTransform;
     useAdditionalTransform_ = true;
   }
   markTransformDirty();
@@ -833,11 +855,11 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
-  if (inverseDirty_) {
-    inverse_ = getNodeToParentTransform().getInversed();
+  if (inverseDirty_ || !extras_) {
+    extras().inverse = getNodeToParentTransform().getInversed();
     inverseDirty_ = false;
   }
-  return inverse_;
+  return extras_->inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
@@ -906,7 +928,8 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
   uint32_t flags = parentFlags;
   flags |= transformUpdated_ ? uint32_t{FLAGS_TRANSFORM_DIRTY} : 0u;
   flags |= contentSizeDirty_ ? uint32_t{FLAGS_CONTENT_SIZE_DIRTY} : 0u;
-  if ((flags & FLAGS_DIRTY_MASK) != 0) modelViewTransform_ = transform(parentTransform);
+  if ((flags & FLAGS_DIRTY_MASK) != 0)
+    Mat4::multiply(parentTransform, getNodeToParentTransform(), &modelViewTransform_);
   transformUpdated_ = false;
   contentSizeDirty_ = false;
   return flags;
@@ -931,8 +954,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
   const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-  director_->pushMatrix(MatrixStackType::MODELVIEW);
-  director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  director_->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
   const bool visibleByCamera = isVisibleByVisitingCamera();
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "mirelo/foundation/AffineTransform.h"
@@ -165,13 +166,13 @@ class Node : public Ref {
   // --- tag, name, user data ---
   virtual int32_t getTag() const { return tag_; }
   virtual void setTag(int32_t tag) { tag_ = tag; }
-  virtual std::string getName() const { return name_; }
+  virtual std::string getName() const { return storedName(); }
   virtual void setName(const std::string& name);
-  virtual void* getUserData() { return userData_; }
-  virtual const void* getUserData() const { return userData_; }
-  virtual void setUserData(void* userData) { userData_ = userData; }
-  virtual Ref* getUserObject() { return userObject_; }
-  virtual const Ref* getUserObject() const { return userObject_; }
+  virtual void* getUserData() { return extras_ ? extras_->userData : nullptr; }
+  virtual const void* getUserData() const { return extras_ ? extras_->userData : nullptr; }
+  virtual void setUserData(void* userData);
+  virtual Ref* getUserObject() { return extras_ ? extras_->userObject : nullptr; }
+  virtual const Ref* getUserObject() const { return extras_ ? extras_->userObject : nullptr; }
   virtual void setUserObject(Ref* userObject);
 
   // --- GL program ---
@@ -290,13 +291,13 @@ class Node : public Ref {
 
   bool isTransitionFinished() const { return transitionFinished_; }
 
-  void setOnEnterCallback(std::function<void()> callback) { onEnterCallback_ = std::move(callback); }
-  void setOnExitCallback(std::function<void()> callback) { onExitCallback_ = std::move(callback); }
+  void setOnEnterCallback(std::function<void()> callback) { extras().onEnterCallback = std::move(callback); }
+  void setOnExitCallback(std::function<void()> callback) { extras().onExitCallback = std::move(callback); }
   void setOnEnterTransitionFinishedCallback(std::function<void()> callback) {
-    onEnterTransitionFinishedCallback_ = std::move(callback);
+    extras().onEnterTransitionFinishedCallback = std::move(callback);
   }
   void setOnExitTransitionStartCallback(std::function<void()> callback) {
-    onExitTransitionStartCallback_ = std::move(callback);
+    extras().onExitTransitionStartCallback = std::move(callback);
   }
 
   // Sibling order: local Z (through getLocalZOrder), then order of arrival.
@@ -337,67 +338,82 @@ class Node : public Ref {
   bool enumerateChildrenAtLevel(const Node* node, const std::string& name,
                                 const std::function<bool(Node*)>& callback) const;
 
-  float rotationX_ = 0;
-  float rotationY_ = 0;
-  float rotationZ_X_ = 0;
-  float rotationZ_Y_ = 0;
-  Quaternion rotationQuat_;
+  // What few nodes use, kept out of the node so that every node stays small: the cached inverse of the
+  // local transform, the additional transform, the name, the user's data, the components and the
+  // life-cycle callbacks. Made on first use.
+  struct Extras {
+    Mat4 inverse;
+    Mat4 additionalTransform;
+    std::string name;
+    void* userData = nullptr;
+    Ref* userObject = nullptr;                         // retained
+    ComponentContainer* componentContainer = nullptr;  // owned
+    std::function<void()> onEnterCallback;
+    std::function<void()> onExitCallback;
+    std::function<void()> onEnterTransitionFinishedCallback;
+    std::function<void()> onExitTransitionStartCallback;
+  };
+  Extras& extras() const;
+  // The name without a copy (empty when none was given).
+  const std::string& storedName() const;
+
+  // The fields that moving a node and visiting it read and write come first and together, so that a frame
+  // touches few cache lines of each node (the first holds the reference count as well): the position and
+  // the flags, the other inputs of the local transform, the links the visit follows, and the two matrices
+  // it computes. The rest follow.
+  Vec2 position_;
+  float positionZ_ = 0;
+  float globalZOrder_ = 0;
+  int32_t localZOrder_ = 0;
+  mutable bool transformDirty_ = true;
+  mutable bool inverseDirty_ = true;
+  bool transformUpdated_ = true;
+  bool contentSizeDirty_ = true;
+  bool visible_ = true;
+  bool usingNormalizedPosition_ = false;
+  bool normalizedPositionDirty_ = false;
+  bool ignoreAnchorPointForPosition_ = false;
+  bool useAdditionalTransform_ = false;
+  bool reorderChildDirty_ = false;
+  uint16_t cameraMask_ = 1;
   float scaleX_ = 1;
   float scaleY_ = 1;
   float scaleZ_ = 1;
-  Vec2 position_;
-  float positionZ_ = 0;
-  Vec2 normalizedPosition_;
-  bool usingNormalizedPosition_ = false;
-  bool normalizedPositionDirty_ = false;
+  float rotationZ_X_ = 0;
+  float rotationZ_Y_ = 0;
   float skewX_ = 0;
   float skewY_ = 0;
   Vec2 anchorPointInPoints_;
-  Vec2 anchorPoint_;
   Size contentSize_;
-  bool contentSizeDirty_ = true;
-  Mat4 modelViewTransform_;
-  mutable Mat4 transform_;
-  mutable bool transformDirty_ = true;
-  mutable Mat4 inverse_;
-  mutable bool inverseDirty_ = true;
-  Mat4 additionalTransform_;
-  bool useAdditionalTransform_ = false;
-  bool transformUpdated_ = true;
-  int32_t localZOrder_ = 0;
-  float globalZOrder_ = 0;
+  Quaternion rotationQuat_;
   Vector<Node*> children_;
   Node* parent_ = nullptr;
   Director* director_ = nullptr;
-  int32_t tag_ = -1;
-  std::string name_;
-  std::size_t hashOfName_ = 0;
-  void* userData_ = nullptr;
-  Ref* userObject_ = nullptr;
   GLProgramState* glProgramState_ = nullptr;
+  Mat4 modelViewTransform_;  // read by every visit, so before the local transform, which only a move writes
+  mutable Mat4 transform_;
+
+  float rotationX_ = 0;
+  float rotationY_ = 0;
+  Vec2 normalizedPosition_;
+  Vec2 anchorPoint_;
+  int32_t tag_ = -1;
   int32_t orderOfArrival_ = 0;
+  std::size_t hashOfName_ = 0;
   Scheduler* scheduler_ = nullptr;
   ActionManager* actionManager_ = nullptr;
   EventDispatcher* eventDispatcher_ = nullptr;
   bool running_ = false;
-  bool visible_ = true;
-  bool ignoreAnchorPointForPosition_ = false;
-  bool reorderChildDirty_ = false;
   bool transitionFinished_ = false;
-  int32_t updateScriptHandler_ = 0;
-  int32_t scriptType_ = 0;
-  ComponentContainer* componentContainer_ = nullptr;
+  bool cascadeColorEnabled_ = false;
+  bool cascadeOpacityEnabled_ = false;
   uint8_t displayedOpacity_ = 255;
   uint8_t realOpacity_ = 255;
   ColorRGB displayedColor_ = ColorRGB::WHITE;
   ColorRGB realColor_ = ColorRGB::WHITE;
-  bool cascadeColorEnabled_ = false;
-  bool cascadeOpacityEnabled_ = false;
-  uint16_t cameraMask_ = 1;
-  std::function<void()> onEnterCallback_;
-  std::function<void()> onExitCallback_;
-  std::function<void()> onEnterTransitionFinishedCallback_;
-  std::function<void()> onExitTransitionStartCallback_;
+  int32_t updateScriptHandler_ = 0;
+  int32_t scriptType_ = 0;
+  mutable std::unique_ptr<Extras> extras_;
 
   static int32_t globalOrderOfArrival_;
   static Camera* visitingCamera_;

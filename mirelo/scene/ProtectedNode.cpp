@@ -110,8 +110,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
   const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-  director_->pushMatrix(MatrixStackType::MODELVIEW);
-  director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  director_->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
   visitChildrenAndDraw(renderer, flags);
   director_->popMatrix(MatrixStackType::MODELVIEW);
 }

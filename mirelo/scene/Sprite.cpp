@@ -370,12 +370,13 @@ void Sprite::updateTransform() {
       hiddenByAncestor_ = true;
     } else {
       hiddenByAncestor_ = false;
+      Mat4& toBatch = batchTransform();
       if (!parentSprite) {
-        transformToBatch_ = getNodeToParentTransform();
+        toBatch = getNodeToParentTransform();
       } else {
-        transformToBatch_ = parentSprite->transformToBatch_ * getNodeToParentTransform();
+        toBatch = parentSprite->batchTransform() * getNodeToParentTransform();
       }
-      const float* m = transformToBatch_.m;
+      const float* m = toBatch.m;
       const float tx = m[12];
       const float ty = m[13];
       const float cr = m[0];
@@ -407,7 +408,7 @@ void Sprite::updateTransform() {
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
   batchNode_ = batchNode;
   if (batchNode) {
-    transformToBatch_ = Mat4::IDENTITY;
+    batchTransform() = Mat4::IDENTITY;
     textureAtlas_ = batchNode->getTextureAtlas();
   } else {
     atlasIndex_ = -1;
@@ -416,6 +417,11 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     setDirty(false);
     setSelfRenderedVertices();
   }
+}
+
+Mat4& Sprite::batchTransform() {
+  if (!transformToBatch_) transformToBatch_ = std::make_unique<Mat4>();
+  return *transformToBatch_;
 }
 
 void Sprite::markTransformChanged() {

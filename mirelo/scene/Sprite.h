@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "mirelo/foundation/Mat4.h"
@@ -154,27 +155,33 @@ class Sprite : public Node, public TextureProtocol {
 
   // After a transform change: mark this sprite (and its children) for rewriting into the batch.
   void markTransformChanged();
+  // The node-to-batch-node transform (identity until the first batched update), made on first use.
+  Mat4& batchTransform();
   // The self-rendering vertex positions from the offset position and the rect.
   void setSelfRenderedVertices();
 
-  TextureAtlas* textureAtlas_ = nullptr;  // not owned
-  int64_t atlasIndex_ = -1;
-  SpriteBatchNode* batchNode_ = nullptr;  // not retained
+  // What a self-rendering sprite reads and writes in a frame in which it moves first, together (see Node):
+  // the flags, the material, the render command and the quad; the batched mode's state follows.
   bool dirty_ = false;
   bool recursiveDirty_ = false;
   bool hiddenByAncestor_ = false;
-  Mat4 transformToBatch_;
-  BlendFunc blendFunc_;
-  Texture2D* texture_ = nullptr;  // retained
-  SpriteFrame* frame_ = nullptr;  // retained
-  QuadCommand quadCommand_;
-  Rect rect_;
+  bool insideBounds_ = true;
+  bool opacityModifyRGB_ = false;
   bool rectRotated_ = false;
+  BlendFunc blendFunc_;
+  Texture2D* texture_ = nullptr;          // retained
+  SpriteBatchNode* batchNode_ = nullptr;  // not retained
+  QuadCommand quadCommand_;
+  TexturedQuad quad_;
+
+  TextureAtlas* textureAtlas_ = nullptr;  // not owned
+  int64_t atlasIndex_ = -1;
+  SpriteFrame* frame_ = nullptr;  // retained
+  Rect rect_;
   Vec2 offsetPosition_;
   Vec2 frameOffset_;
-  TexturedQuad quad_;
-  bool opacityModifyRGB_ = false;
-  bool insideBounds_ = true;
+  // The node-to-batch-node transform, made when the sprite first joins a batch node: most sprites never do.
+  std::unique_ptr<Mat4> transformToBatch_;
 };
 
 }  // namespace mirelo

@@ -233,8 +233,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
   if (!visible_ || !isVisibleByVisitingCamera()) return;
   sortAllChildren();
   const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-  director_->pushMatrix(MatrixStackType::MODELVIEW);
-  director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  director_->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
   draw(renderer, modelViewTransform_, flags);
   director_->popMatrix(MatrixStackType::MODELVIEW);
 }

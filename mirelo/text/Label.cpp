@@ -1,6 +1,7 @@
 #include "mirelo/text/Label.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "mirelo/foundation/EventListenerCustom.h"
 #include "mirelo/foundation/TextUtils.h"
 #include "mirelo/platform/FileUtils.h"
+#include "mirelo/platform/GLView.h"
 #include "mirelo/render/GLProgram.h"
 #include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
@@ -36,6 +38,29 @@ float contentScale() {
 
 ColorRGBAF toFloat(const ColorRGBA& c) {
   return ColorRGBAF{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+
+// Glyph images (and system-font text) are rasterised on whole pixels and sampled with linear filtering, so a
+// label drawn with its origin between two pixels comes out soft: every stem is spread over two columns at
+// part strength. A
+// label drawn upright and unscaled, one glyph texel to a screen pixel, is therefore drawn from the nearest
+// whole pixel (less than half a pixel away); its node keeps the position it was given. Labels that are
+// turned or scaled are drawn where they are, as their glyphs fall between pixels anyway.
+Mat4 pixelAligned(const Mat4& transform) {
+  const GLView* view = Director::getInstance()->getGLView();
+  if (!view) return transform;
+  auto near = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
+  const float* m = transform.m;
+  const bool upright = near(m[0], 1) && near(m[1], 0) && near(m[4], 0) && near(m[5], 1);
+  // Design units to screen pixels, against glyph texels to design units.
+  const float sx = view->getScaleX();
+  const float sy = view->getScaleY();
+  const float texel = contentScale();
+  if (!upright || !near(sx, texel) || !near(sy, texel)) return transform;
+  Mat4 aligned = transform;
+  aligned.m[12] = std::round(m[12] * sx) / sx;
+  aligned.m[13] = std::round(m[13] * sy) / sy;
+  return aligned;
 }
 
 }  // namespace
@@ -712,8 +737,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 
   if (!isVisibleByVisitingCamera()) return;
 
-  director_->pushMatrix(MatrixStackType::MODELVIEW);
-  director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  director_->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
   if (systemFontSprite_) {
     drawSystemFontSprite(renderer, flags);
   } else {
@@ -748,7 +772,7 @@ void Label::drawLetters(const Mat4& transform, bool /*transformUpdated*/) {
   }
   if (shadowEnabled_ && shadowBlurRadius_ < 1) drawShadowPass();
 
-  program->applyBuiltinUniformsFor(transform);
+  program->applyBuiltinUniformsFor(pixelAligned(transform));
   for (Node* child : children_) {
     if (child->getTag() >= 0) child->updateTransform();
   }
@@ -792,8 +816,10 @@ void Label::drawSystemFontSprite(Renderer* renderer, uint32_t parentFlags) {
       Node::addChild(shadowSprite_, 0, -1);
     }
   }
-  if (shadowSprite_) shadowSprite_->visit(renderer, modelViewTransform_, parentFlags);
-  systemFontSprite_->visit(renderer, modelViewTransform_, parentFlags);
+  // The rasterised text is a texture of whole pixels too: drawn from the nearest pixel, as letters are.
+  const Mat4 aligned = pixelAligned(modelViewTransform_);
+  if (shadowSprite_) shadowSprite_->visit(renderer, aligned, parentFlags);
+  systemFontSprite_->visit(renderer, aligned, parentFlags);
 }
 
 // ---------------------------------------------------------------------------------------------

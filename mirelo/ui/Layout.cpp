@@ -263,8 +263,7 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
   if (!visible_) return;
   const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-  director_->pushMatrix(MatrixStackType::MODELVIEW);
-  director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  director_->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
   if (!clippingGroup_) clippingGroup_ = std::make_unique<GroupCommand>(renderer);
   clippingGroup_->init(globalZOrder_);

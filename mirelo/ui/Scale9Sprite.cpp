@@ -375,8 +375,7 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
   if (!visible_) return;
   const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-  director_->pushMatrix(MatrixStackType::MODELVIEW);
-  director_->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+  director_->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
   sortAllChildren();
   prepareForVisit();

@@ -254,6 +254,13 @@ bool parsePair(const std::string& s, int& a, int& b) {
   return std::sscanf(s.c_str(), "{%d,%d%c", &a, &b, &tail) == 3 && tail == '}';
 }
 
+// An offset may be given in half pixels; an absent one is none.
+bool parseOffset(const PlistNode* n, double& x, double& y) {
+  if (!n) return true;
+  char tail = 0;
+  return std::sscanf(n->text.c_str(), "{%lf,%lf%c", &x, &y, &tail) == 3 && tail == '}';
+}
+
 std::string text(const PlistNode* n) {
   return n ? n->text : std::string();
 }
@@ -307,16 +314,20 @@ std::optional<Sheet> readSheet(const std::string& dir, const std::string& name, 
                     number(f.find("height"))};
       frame.sourceW = std::abs(number(f.find("originalWidth")));
       frame.sourceH = std::abs(number(f.find("originalHeight")));
+      frame.offsetX = number(f.find("offsetX"));
+      frame.offsetY = number(f.find("offsetY"));
     } else if (ok && format <= 2) {
       ok = parseRect(text(f.find("frame")), frame.rect) &&
-           parsePair(text(f.find("sourceSize")), frame.sourceW, frame.sourceH);
+           parsePair(text(f.find("sourceSize")), frame.sourceW, frame.sourceH) &&
+           parseOffset(f.find("offset"), frame.offsetX, frame.offsetY);
       const PlistNode* rot = f.find("rotated");
       frame.rotated = format == 2 && rot && rot->kind == PlistNode::True;
     } else if (ok) {
       Rect where;
       ok = parseRect(text(f.find("textureRect")), where) &&
            parsePair(text(f.find("spriteSize")), frame.rect.w, frame.rect.h) &&
-           parsePair(text(f.find("spriteSourceSize")), frame.sourceW, frame.sourceH);
+           parsePair(text(f.find("spriteSourceSize")), frame.sourceW, frame.sourceH) &&
+           parseOffset(f.find("spriteOffset"), frame.offsetX, frame.offsetY);
       frame.rect.x = where.x;
       frame.rect.y = where.y;
       const PlistNode* rot = f.find("textureRotated");

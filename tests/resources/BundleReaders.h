@@ -49,6 +49,8 @@ struct SheetFrame {
   Rect rect;  // unrotated width and height
   bool rotated = false;
   int sourceW = 0, sourceH = 0;
+  // From the middle of the source frame to the middle of the stored part, y up (a trimmed frame).
+  double offsetX = 0, offsetY = 0;
 };
 struct Sheet {
   std::string texture;  // file name relative to the bundle

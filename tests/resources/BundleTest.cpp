@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "ioskit/foundation/Bundle.h"
 #include "ioskit/foundation/PlistValue.h"
+#include "mirelo/platform/Image.h"
 #include "tests/resources/BundleReaders.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +149,13 @@ TEST(Bundle, SheetsHoldEveryFrame) {
           << frameName << " lies outside the texture";
       EXPECT_TRUE(f.sourceW >= f.rect.w && f.sourceH >= f.rect.h)
           << frameName << " is larger than its source";
+      // A trimmed frame's stored part goes back inside its frame, on whole pixels (else it draws soft).
+      const double left = f.offsetX + (f.sourceW - f.rect.w) / 2.0;
+      const double bottom = f.offsetY + (f.sourceH - f.rect.h) / 2.0;
+      EXPECT_TRUE(left == std::floor(left) && bottom == std::floor(bottom))
+          << frameName << " is placed on half pixels";
+      EXPECT_TRUE(left >= 0 && left <= f.sourceW - f.rect.w && bottom >= 0 && bottom <= f.sourceH - f.rect.h)
+          << frameName << " is placed outside its frame";
       for (const auto& [other, o] : covered) {
         const bool apart =
             r.x + r.w + 1 <= o.x || o.x + o.w + 1 <= r.x || r.y + r.h + 1 <= o.y || o.y + o.h + 1 <= r.y;
@@ -166,6 +175,58 @@ TEST(Bundle, SheetsHoldEveryFrame) {
       if (name.rfind(prefix, 0) == 0) sizes.insert({f.sourceW, f.sourceH});
     EXPECT_EQ(sizes.size(), 1u) << "frames " << prefix << "* differ in size";
   }
+}
+
+// The explosion is drawn unscaled. A TNT crate takes everything nearer than half the screen's height, 320
+// pixels on the common 640-high phones: the dust of the blast's last frames, when those things are taken
+// away, must cover that reach (the rim's puffs may leave the last tenth open). From its third frame on,
+// which is where the dynamite blast at the claw begins, the blast hides the middle: the thing a stick
+// destroys (the biggest nugget is 142 pixels wide on those screens) and the crate until it is gone.
+TEST(Bundle, TheTntBlastCoversItsReach) {
+  std::string error;
+  auto sheet = readSheet(bundleDir(), "PVSpriteSheet2.plist", &error);
+  ASSERT_TRUE(sheet.has_value()) << error;
+  auto bytes = readFile(bundleDir() + "/" + sheet->texture);
+  ASSERT_TRUE(bytes.has_value());
+  mirelo::Image* texture = new mirelo::Image();
+  ASSERT_TRUE(texture->initWithImageData(bytes->data(), static_cast<int64_t>(bytes->size())));
+  ASSERT_EQ(texture->getRenderPixelFormat(), mirelo::PixelFormat::RGBA8888);
+
+  // Opacity at a point of a frame, from its middle, y up.
+  auto alphaAt = [&](const SheetFrame& f, double dx, double dy) -> int {
+    const double left = f.offsetX + (f.sourceW - f.rect.w) / 2.0;
+    const double bottom = f.offsetY + (f.sourceH - f.rect.h) / 2.0;
+    const int x = static_cast<int>(std::floor(f.sourceW / 2.0 + dx - left));
+    const int yUp = static_cast<int>(std::floor(f.sourceH / 2.0 + dy - bottom));
+    if (x < 0 || x >= f.rect.w || yUp < 0 || yUp >= f.rect.h) return 0;
+    const int64_t tx = f.rect.x + x, ty = f.rect.y + (f.rect.h - 1 - yUp);
+    return texture->getPixelData()[(ty * texture->getWidth() + tx) * 4 + 3];
+  };
+  // The least opacity on a circle around the frame's middle.
+  auto leastOnCircle = [&](const SheetFrame& f, double radius) {
+    int least = 255;
+    for (int i = 0; i < 64; ++i) {
+      const double a = 2 * M_PI * i / 64;
+      least = std::min(least, alphaAt(f, radius * std::cos(a), radius * std::sin(a)));
+    }
+    return least;
+  };
+
+  constexpr double kReach = 320;
+  constexpr double kNuggetHalf = 71;
+  for (int k = 2; k <= 11; ++k) {
+    const std::string name = "MinNo-" + std::to_string(k) + ".png";
+    SCOPED_TRACE(name);
+    ASSERT_EQ(sheet->frames.count(name), 1u);
+    const SheetFrame& f = sheet->frames.at(name);
+    ASSERT_FALSE(f.rotated);
+    EXPECT_GE(f.sourceW, 2 * kReach);
+    EXPECT_GE(f.sourceH, 2 * kReach);
+    for (double radius : {0.0, kNuggetHalf / 2, kNuggetHalf})
+      EXPECT_GE(leastOnCircle(f, radius), 200) << "the middle shows through at " << radius;
+    if (k >= 8) EXPECT_GE(leastOnCircle(f, 0.9 * kReach), 128) << "the dust leaves the reach open";
+  }
+  texture->release();
 }
 
 TEST(Bundle, SoundsDecode) {
@@ -206,10 +267,12 @@ TEST(Bundle, FontsCarryTheirLicences) {
     SCOPED_TRACE(name);
     auto bytes = readFile(bundleDir() + "/" + name);
     ASSERT_TRUE(bytes.has_value() && bytes->size() > 1000) << "missing";
+    // An outline font that FreeType reads: TrueType outlines, or OpenType's compact ones.
     const std::vector<uint8_t> head(bytes->begin(), bytes->begin() + 4);
-    const bool trueType =
-        head == std::vector<uint8_t>{0, 1, 0, 0} || head == std::vector<uint8_t>{'t', 'r', 'u', 'e'};
-    EXPECT_TRUE(trueType) << "not a TrueType font";
+    const bool outlines = head == std::vector<uint8_t>{0, 1, 0, 0} ||
+                          head == std::vector<uint8_t>{'t', 'r', 'u', 'e'} ||
+                          head == std::vector<uint8_t>{'O', 'T', 'T', 'O'};
+    EXPECT_TRUE(outlines) << "not an outline font";
     auto licence = readFile(bundleDir() + "/" + name + ".copyright");
     EXPECT_TRUE(licence && !licence->empty()) << "the font's licence file is missing";
   }

@@ -121,42 +121,108 @@ def mouse(step, diamond=False):
     return render(svg(w, h, body))
 
 
-def explosion(k, size=250):
-    """Frame k of 12: a flash, a growing fireball, then smoke that thins out."""
+# The blast is drawn at the size the game shows it (sprites are not scaled). A TNT crate takes everything
+# within half the screen's height, 320 pixels on the common 640-pixel phones: its dust cloud grows to that
+# reach and still covers it on the last frame, when what it reached is taken away. The dynamite blast at
+# the claw plays only frames 2 to 4, a fireball about as wide as the largest nugget on those screens.
+BLAST = 680            # every frame's size; the sheet keeps only the drawn part of each
+BLAST_REACH = 322      # the shock ring's and the cloud's outer radius once grown
+FIREBALL = (60, 88, 104, 122, 140, 168, 188, 182, 150, 0, 0, 0)   # burst radius per frame
+RING = (0, 0, 0, 0, 0, 236, 290, 318, 0, 0, 0, 0)                 # shock ring radius (TNT only)
+CLOUD = (0, 0, 0, 0, 0, 210, 262, 296, 312, 320, 326, 330)        # dust cloud's outer radius
+CLOUD_OPACITY = (0, 0, 0, 0, 0, 0.92, 0.95, 0.95, 0.93, 0.88, 0.8, 0.72)
+CLOUD_THIN = (1, 1, 1, 1, 1, 1, 1, 1, 1, 0.93, 0.86, 0.78)      # puffs shrink as the dust settles
+
+
+def burst_path(c, radius, r, points=18, inner=0.72):
+    """A jagged cartoon burst around c: points alternating between the radius and a notch inside it."""
+    pts = []
+    for i in range(2 * points):
+        a = math.pi * i / points + r.uniform(-0.05, 0.05)
+        rr = radius * (1.0 if i % 2 == 0 else inner) * r.uniform(0.92, 1.06)
+        pts.append((c + rr * math.cos(a), c + rr * math.sin(a)))
+    return poly(pts)
+
+
+def dust_cloud(c, outer, r, opacity, thin=1.0, rise=0.0):
+    """A billowing cloud of puffs reaching about `outer`: the puffs are drawn outlined, then filled again on
+    top, so that only the cloud's silhouette keeps its ink line. Thinning shrinks the puffs in place, so gaps
+    open while the rim still spans the reach; the body rises, and a dense middle hides what lies under the
+    blast."""
+    puffs = []
+    ring_n = 18
+    for i in range(ring_n):                      # the rim
+        a = 2 * math.pi * i / ring_n + r.uniform(-0.12, 0.12)
+        pr = outer * r.uniform(0.24, 0.3)
+        d = outer - pr * 0.95
+        puffs.append((c + d * math.cos(a), c + d * math.sin(a), pr * thin, r.uniform(0.9, 1.05)))
+    for i in range(8):                           # the body
+        a = 2 * math.pi * i / 8 + r.uniform(-0.3, 0.3)
+        d = outer * r.uniform(0.3, 0.45)
+        puffs.append((c + d * math.cos(a), c + d * math.sin(a) - rise, outer * r.uniform(0.3, 0.36) * thin,
+                      r.uniform(0.9, 1.05)))
+    puffs.append((c, c - rise, outer * 0.42 * thin, 1.0))
+
+    def tone(k):
+        return "#%02x%02x%02x" % (int(0xa0 * k), int(0x8d * k), int(0x78 * k))
+
+    ink = "".join(f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{pr + 4:.1f}" fill="{INK}"/>' for x, y, pr, _ in puffs)
+    fill = "".join(f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{pr:.1f}" fill="{tone(k)}"/>' for x, y, pr, k in puffs)
+    # light tops on each puff, so the cloud reads as round
+    light = "".join(f'<circle cx="{x - pr * 0.22:.1f}" cy="{y - pr * 0.28:.1f}" r="{pr * 0.62:.1f}" '
+                    f'fill="#c9b8a0"/>' for x, y, pr, _ in puffs)
+    defs = ('<radialGradient id="core"><stop offset="0" stop-color="#8f7d69" stop-opacity="0.95"/>'
+            '<stop offset="0.55" stop-color="#9a8772" stop-opacity="0.8"/>'
+            '<stop offset="1" stop-color="#a08d78" stop-opacity="0"/></radialGradient>')
+    core = f'<circle cx="{c}" cy="{c - rise:.1f}" r="{outer * 0.62:.1f}" fill="url(#core)"/>'
+    return defs, f'<g opacity="{opacity:.2f}">{ink}{fill}{light}</g>{core}'
+
+
+def explosion(k):
+    """Frame k of 12: a flash, a fireball with flying rubble, then (TNT only) a shock ring and a dust cloud
+    that spreads to the blast's reach."""
     r = rng(500 + k)
-    t = k / 11.0
-    c = size / 2
-    body = ""
-    if k < 9:
-        R = size * (0.16 + 0.32 * min(1, t * 1.6))
-        fade = 1.0 if k < 6 else 1.0 - (k - 5) / 4.0
-        # jagged outer burst
-        pts = []
-        n = 16
-        for i in range(n):
-            a = 2 * math.pi * i / n
-            rr = R * (1.0 if i % 2 == 0 else 0.7) * r.uniform(0.9, 1.1)
-            pts.append((c + rr * math.cos(a), c + rr * math.sin(a)))
-        body += f'<path d="{poly(pts)}" fill="#ff7b1c" stroke="{INK}" stroke-width="4" stroke-linejoin="round" opacity="{fade:.2f}"/>'
-        body += f'<circle cx="{c}" cy="{c}" r="{R * 0.62:.1f}" fill="#ffc22e" opacity="{fade:.2f}"/>'
-        body += f'<circle cx="{c}" cy="{c}" r="{R * 0.34:.1f}" fill="#fff6c8" opacity="{fade:.2f}"/>'
-    if k >= 3:
-        st = (k - 3) / 8.0
-        for i in range(9):
-            a = 2 * math.pi * i / 9 + r.uniform(-0.2, 0.2)
-            d = size * (0.2 + 0.2 * st)
-            pr = size * (0.07 + 0.07 * st)
-            op = 0.85 * (1 - st * 0.85)
-            body += (f'<circle cx="{c + d * math.cos(a):.1f}" cy="{c + d * math.sin(a) - st * 20:.1f}" r="{pr:.1f}" '
-                     f'fill="#8a8580" stroke="{INK}" stroke-width="3" opacity="{op:.2f}"/>')
-    if 1 <= k <= 7:
+    c = BLAST / 2
+    body = defs = ""
+    if CLOUD[k]:
+        defs, cloud = dust_cloud(c, CLOUD[k], rng(900), CLOUD_OPACITY[k], CLOUD_THIN[k], 3.0 * max(0, k - 7))
+        body += cloud
+    if RING[k]:
+        fade = 1.0 - (k - 5) * 0.3
+        body += (f'<circle cx="{c}" cy="{c}" r="{RING[k]}" fill="none" stroke="{INK}" stroke-width="16" '
+                 f'opacity="{0.5 * fade:.2f}"/>'
+                 f'<circle cx="{c}" cy="{c}" r="{RING[k]}" fill="none" stroke="#fff1c9" stroke-width="9" '
+                 f'opacity="{0.9 * fade:.2f}"/>')
+    R = FIREBALL[k]
+    if R:
+        fade = 1.0 if k < 7 else (0.85 if k == 7 else 0.6)
+        hot = k < 6
+        body += (f'<g opacity="{fade:.2f}">'
+                 f'<path d="{burst_path(c, R, r)}" fill="{"#ff7b1c" if hot else "#e8531c"}" stroke="{INK}" '
+                 f'stroke-width="5" stroke-linejoin="round"/>'
+                 f'<path d="{burst_path(c, R * 0.72, r, points=12, inner=0.8)}" fill="{"#ffc22e" if hot else "#ff9a2e"}"/>'
+                 f'<circle cx="{c}" cy="{c}" r="{R * (0.42 if hot else 0.3):.1f}" fill="#fff6c8"/></g>')
+    if 1 <= k <= 8:
+        # rubble thrown out of the hole: it leaves the fireball and flies to the edge of the reach
+        rr = rng(77)
+        for i in range(16):
+            a = rr.uniform(0, 2 * math.pi)
+            speed = rr.uniform(0.75, 1.0)
+            d = (FIREBALL[1] + (BLAST_REACH - FIREBALL[1]) * (k - 1) / 7) * speed
+            sz = rr.uniform(9, 16)
+            col = "#6b4326" if i % 3 else "#8f8a83"
+            x, y = c + d * math.cos(a), c + d * math.sin(a) + 6 * (k - 1) ** 1.3
+            body += (f'<rect x="{x - sz / 2:.1f}" y="{y - sz / 2:.1f}" width="{sz:.1f}" height="{sz * 0.8:.1f}" '
+                     f'rx="2" fill="{col}" stroke="{INK}" stroke-width="2.5" '
+                     f'transform="rotate({rr.uniform(0, 90) + 40 * k:.0f} {x:.1f} {y:.1f})"/>')
+    if 5 <= k <= 9:
+        # embers in the smoke
         for i in range(10):
             a = r.uniform(0, 2 * math.pi)
-            d = size * (0.2 + 0.26 * t) * r.uniform(0.8, 1.1)
-            body += (f'<rect x="{c + d * math.cos(a) - 4:.1f}" y="{c + d * math.sin(a) - 4:.1f}" width="8" height="8" '
-                     f'fill="#6b4326" stroke="{INK}" stroke-width="2" transform="rotate({r.uniform(0, 90):.0f} '
-                     f'{c + d * math.cos(a):.1f} {c + d * math.sin(a):.1f})"/>')
-    return render(svg(size, size, body))
+            d = CLOUD[k] * r.uniform(0.2, 0.85)
+            body += (f'<circle cx="{c + d * math.cos(a):.1f}" cy="{c + d * math.sin(a):.1f}" '
+                     f'r="{r.uniform(3, 6):.1f}" fill="#ffb43a" opacity="{1.0 - (k - 5) * 0.2:.2f}"/>')
+    return render(svg(BLAST, BLAST, body, defs))
 
 
 def stick(lit):

@@ -205,13 +205,11 @@ def shop(mood):
         x += wdt
         i += 1
     body += f'<rect width="{W}" height="{H}" fill="#1a0e06" opacity="0.25"/>'
-    # hanging lamps
-    for lx in (OFFSET + 300, OFFSET + 1650):
-        body += (f'<line x1="{lx}" y1="0" x2="{lx}" y2="90" stroke="{INK}" stroke-width="5"/>'
-                 f'<circle cx="{lx}" cy="120" r="90" fill="#ffd77a" opacity="0.18"/>'
-                 f'<path d="M{lx - 40},90 L{lx + 40},90 L{lx + 25},140 L{lx - 25},140 Z" fill="#ffcf4a" stroke="{INK}" stroke-width="5"/>')
-    # the hint sign hangs where the shop writes its hint
-    sx0, sx1, sy0, sy1 = OFFSET + 330, OFFSET + 1250, 150, 380
+    # The hint sign hangs where the shop writes its hint: one line starting at 20 % of the width with its
+    # top at 85 % of the height on wide screens, at 24 % and 87 % on 3:2 and 4:3 ones. Scaled by height and
+    # centred, the sign holds that line on every one of them (centred on wide screens), below the shop's top
+    # row of labels; the top corners, where those labels stand, are left bare.
+    sx0, sx1, sy0, sy1 = 550, 1330, 108, 262
     body += (f'<line x1="{sx0 + 80}" y1="0" x2="{sx0 + 80}" y2="{sy0}" stroke="{INK}" stroke-width="5"/>'
              f'<line x1="{sx1 - 80}" y1="0" x2="{sx1 - 80}" y2="{sy0}" stroke="{INK}" stroke-width="5"/>'
              f'<rect x="{sx0}" y="{sy0}" width="{sx1 - sx0}" height="{sy1 - sy0}" rx="24" fill="#f7e6b5" stroke="{INK}" stroke-width="7"/>'

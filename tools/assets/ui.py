@@ -160,8 +160,10 @@ def rope(w, h):
 
 
 def make():
-    # the HUD boards: slots line up with where the play screen puts its labels
-    save_png(hud_board(400, 150, [(98, 92, 0.26 * 400, "MONEY"), (276, 92, 0.6 * 400, "GOAL")], True), "left-board.png")
+    # the HUD boards: slots line up with where the play screen puts its labels. The money and the goal grow
+    # past five digits in a long run, so both slots take six digits at the largest font the board meets
+    # (28 pixels on a 640-pixel screen, 47 at the board's own size).
+    save_png(hud_board(420, 150, [(98, 92, 168, "MONEY"), (276, 92, 168, "GOAL")], True), "left-board.png")
     save_png(hud_board(360, 150, [(170, 92, 96, "LEVEL"), (288, 92, 104, "TIME")], False), "right-board.png")
 
     pause_icon = ('<g transform="translate(0 DY)"><rect x="27" y="22" width="13" height="36" rx="4" fill="#fff" '
@@ -193,8 +195,13 @@ def make():
     save_png(render(svg(900, 600, body, defs)), "pause-board.png")
     body, defs = board(900, 600, "OPTIONS")
     save_png(render(svg(900, 600, body, defs)), "option-view.png")
+    # The goal screen writes the goal in yellow, slightly below the board's middle (at 334 of its 560, 110
+    # to 135 high): a dark plaque there keeps it readable on the light parchment.
     body, defs = board(900, 560, "YOUR GOAL", title_size=92)
-    body += text(450, 440, "Dig up at least this much!", 40, "#7a4a1c", family=FONT_SANS)
+    body += (f'<rect x="170" y="262" width="560" height="148" rx="22" fill="#2b1a0e" stroke="{INK}" '
+             f'stroke-width="5"/>'
+             f'<rect x="178" y="268" width="544" height="12" rx="6" fill="#000" opacity="0.35"/>')
+    body += text(450, 466, "Dig up at least this much!", 40, "#7a4a1c", family=FONT_SANS)
     save_png(render(svg(900, 560, body, defs)), "next-goal-board.png")
     body, defs = board(900, 560, "WELL DONE!", title_size=110)
     body += text(450, 300, "Level cleared", 70, "#5a8f1e", stroke="#fff3d2", stroke_w=8)

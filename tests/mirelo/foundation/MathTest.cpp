@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "mirelo/foundation/Mat4.h"
+#include "mirelo/foundation/MatrixKernels.h"
 #include "mirelo/foundation/Quaternion.h"
 #include "mirelo/foundation/Vec2.h"
 #include "mirelo/foundation/Vec3.h"
@@ -468,6 +469,109 @@ TEST(Mat4, DecomposeOfADegenerateAxis) {
   EXPECT_FLOAT_EQ(scale.y, 2);
   EXPECT_FLOAT_EQ(translation.z, 6);
   EXPECT_TRUE(flat.decompose(nullptr, nullptr, nullptr));
+}
+
+// The culling test: a node's rectangle, put through its transform and the projection, against the clip
+// volume's x and y range. The table covers both projections, rotated and scaled nodes, rectangles that only
+// touch an edge, and corners behind the eye; each answer must also match projecting and dividing every
+// corner, which is what the test stands for.
+TEST(MatrixKernels, RectReachesClipVolumeAsItsProjectedCornersDo) {
+  Mat4 ortho;
+  Mat4::createOrthographicOffCenter(0, 100, 0, 100, -1024, 1024, &ortho);
+  // A perspective looking down -z from (50, 50, 100): the plane z = 0 shows from 0 to 100 at 90 degrees.
+  Mat4 perspective, view;
+  Mat4::createPerspective(90, 1, 1, 1000, &perspective);
+  Mat4::createLookAt(Vec3(50, 50, 50), Vec3(50, 50, 0), Vec3(0, 1, 0), &view);
+  const Mat4 camera = perspective * view;
+  auto at = [](float x, float y, float z = 0, float degrees = 0, float scale = 1) {
+    Mat4 t, r, s;
+    Mat4::createTranslation(x, y, z, &t);
+    Mat4::createRotation(axisAngle(0, 0, 1, degrees * kPi / 180), &r);
+    s = scaleMatrix(scale, scale, 1);
+    return t * r * s;
+  };
+  struct Case {
+    const char* name;
+    const Mat4& projection;
+    Mat4 transform;
+    float width, height;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"inside", ortho, at(40, 40), 10, 10, true},
+      {"over the top right corner", ortho, at(95, 95), 10, 10, true},
+      {"touching the right edge from outside", ortho, at(100, 40), 10, 10, false},
+      {"touching the left edge from outside", ortho, at(-10, 40), 10, 10, false},
+      {"half a unit over the left edge", ortho, at(-9.5f, 40), 10, 10, true},
+      {"below the bottom", ortho, at(40, -20), 10, 10, false},
+      {"a point inside", ortho, at(50, 50), 0, 0, true},
+      {"turned 45 degrees, its box reaching in", ortho, at(-6, 50, 0, 45), 10, 10, true},
+      {"turned 45 degrees, beyond the edge", ortho, at(-8, 50, 0, 45), 10, 10, false},
+      {"scaled twice, reaching in", ortho, at(-15, 50, 0, 0, 2), 10, 10, true},
+      {"scaled twice, beyond the edge", ortho, at(-25, 50, 0, 0, 2), 10, 10, false},
+      {"perspective, inside", camera, at(40, 40), 10, 10, true},
+      {"perspective, beyond the right edge", camera, at(101, 40), 10, 10, false},
+      {"perspective, the same place at z = 0", camera, at(-12, 40), 10, 10, false},
+      {"perspective, further from the eye, where more fits", camera, at(-12, 40, -50), 10, 10, true},
+      {"perspective, a corner behind the eye", camera, at(40, 40, 60, 0), 10, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mat4 clip = c.projection * c.transform;
+    bool inFront = true;
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (const Vec2& corner : {Vec2(0, 0), Vec2(c.width, 0), Vec2(0, c.height), Vec2(c.width, c.height)}) {
+      Vec4 p(corner.x, corner.y, 0, 1);
+      clip.transformVector(&p);
+      inFront &= p.w > 0;
+      minX = std::fmin(minX, p.x / p.w);
+      maxX = std::fmax(maxX, p.x / p.w);
+      minY = std::fmin(minY, p.y / p.w);
+      maxY = std::fmax(maxY, p.y / p.w);
+    }
+    const bool projected = !inFront || (minX < 1 && maxX > -1 && minY < 1 && maxY > -1);
+    EXPECT_EQ(projected, c.reaches);
+    EXPECT_EQ(MatrixKernels::rectReachesClipVolume(c.projection.m, c.transform.m, c.width, c.height),
+              c.reaches);
+  }
+}
+
+// Points spread through a larger record (as positions in vertices) are transformed, into other records or
+// in place, exactly as a single vector is, and the bytes between them are left alone.
+TEST(MatrixKernels, TransformPointsInPlaceLeavesTheRestOfEachRecord) {
+  struct Record {
+    float position[3];
+    unsigned char tail[12];
+  };
+  Mat4 m;
+  Mat4::createRotation(axisAngle(0, 0, 1, 0.3f), &m);
+  m.m[12] = 5;
+  m.m[13] = -7;
+  m.m[14] = 0.5f;
+  m.m[0] *= 2;
+  // Five: a group of four and one left over.
+  Record records[5] = {{{1, 2, 3}, {}},
+                       {{-4, 0.25f, 0}, {}},
+                       {{1e6f, -1e-6f, 7}, {}},
+                       {{0.1f, 0.2f, 0.3f}, {}},
+                       {{-3e-3f, 5e4f, -2}, {}}};
+  for (Record& r : records) std::memset(r.tail, 0xAB, sizeof r.tail);
+  Vec3 expected[5];
+  for (int i = 0; i < 5; ++i)
+    m.transformVector(records[i].position[0], records[i].position[1], records[i].position[2], 1,
+                      &expected[i]);
+  // Into other records, then in place.
+  Record copies[5];
+  for (Record& r : copies) std::memset(&r, 0xCD, sizeof r);
+  MatrixKernels::transformPoints(m.m, records[0].position, copies[0].position, 5, sizeof(Record));
+  MatrixKernels::transformPoints(m.m, records[0].position, records[0].position, 5, sizeof(Record));
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(records[i].position, &expected[i], sizeof expected[i]), 0);
+    EXPECT_EQ(std::memcmp(copies[i].position, &expected[i], sizeof expected[i]), 0);
+    for (unsigned char byte : records[i].tail) EXPECT_EQ(byte, 0xAB);
+    for (unsigned char byte : copies[i].tail) EXPECT_EQ(byte, 0xCD);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "mirelo/foundation/EventListenerAcceleration.h"
 #include "mirelo/foundation/EventListenerCustom.h"
 #include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
+#include "mirelo/foundation/GeometryStrings.h"
 #include "mirelo/foundation/TextInputDispatcher.h"
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/platform/Application.h"
@@ -406,24 +407,25 @@ TEST_F(ShellTest, TheGamesSheetsLoadWithOneTexturePerSheetAndTheirFramesMakeSpri
   const struct {
     const char* sheet;
     const char* image;
-    int width;
-    int height;
-  } sheets[] = {{"PVSpriteSheet.plist", "PVSpriteSheet.png", 512, 1024},
-                {"PVSpriteSheet2.plist", "PVSpriteSheet2.png", 1024, 1024}};
+  } sheets[] = {{"PVSpriteSheet.plist", "PVSpriteSheet.png"}, {"PVSpriteSheet2.plist", "PVSpriteSheet2.png"}};
   Texture2D* sheetTextures[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; ++i) {
     const auto& c = sheets[i];
     const std::string sheetPath = std::string(MIRELO_BUNDLE_DIR "/") + c.sheet;
     frames->loadSheet(sheetPath);
     ASSERT_TRUE(frames->isSheetLoaded(sheetPath)) << c.sheet;
-    // The sheet's own image, decoded once: asking the cache for it again gives the frames' texture.
+    const ValueMap plist = FileUtils::getInstance()->readPlistDictionary(sheetPath);
+    ASSERT_EQ(plist.count("metadata"), 1u);
+    const Size declared = sizeFromString(plist.at("metadata").asValueMap().at("size").asString());
+    // The sheet's own image, decoded once at the size the sheet declares: asking the cache for it again
+    // gives the frames' texture.
     Texture2D* texture = textures->addImage(std::string(MIRELO_BUNDLE_DIR "/") + c.image);
     ASSERT_NE(texture, nullptr) << c.image;
-    EXPECT_EQ(texture->getPixelsWide(), c.width);
-    EXPECT_EQ(texture->getPixelsHigh(), c.height);
+    EXPECT_GT(declared.width, 0);
+    EXPECT_EQ(texture->getPixelsWide(), declared.width);
+    EXPECT_EQ(texture->getPixelsHigh(), declared.height);
     sheetTextures[i] = texture;
 
-    const ValueMap plist = FileUtils::getInstance()->readPlistDictionary(sheetPath);
     ASSERT_EQ(plist.count("frames"), 1u);
     const ValueMap& entries = plist.at("frames").asValueMap();
     ASSERT_FALSE(entries.empty());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "mirelo/render/Texture2D.h"
@@ -72,6 +73,36 @@ TEST_F(LabelTest, SystemFontLabelsShowTheRasterisedText) {
   ASSERT_NE(label->getShadowSprite(), nullptr);
   EXPECT_TRUE(label->getShadowSprite()->getPosition().equals(Vec2(3, -3)));
   EXPECT_EQ(label->getShadowSprite()->getTexture(), label->getSystemFontSprite()->getTexture());
+}
+
+// Text is rasterised on whole pixels and sampled with linear filtering: a label whose origin falls between
+// pixels is drawn from the nearest whole pixel, as crisp as one placed there, and its node keeps the
+// position it was given. So for letters from a font atlas and for system-font text alike.
+TEST_F(LabelTest, ALabelBetweenPixelsIsDrawnFromTheNearestPixel) {
+  useTarget(120, 60);
+  const struct {
+    const char* kind;
+    Label* label;
+  } labels[] = {{"font atlas", Label::createFromFontFile("$12345", kGameFont, 28)},
+                {"system font", systemLabel("$12345")}};
+  for (const auto& [kind, label] : labels) {
+    ASSERT_NE(label, nullptr) << kind;
+    label->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Size size = label->getContentSize();
+    // The first as the top bar's money label stands on a 1136 by 640 screen (lower), then halves and
+    // near-halves.
+    for (const Vec2 at : {Vec2(57.98f, 30.48f), Vec2(40.5f, 20.5f), Vec2(40.3f, 19.7f), Vec2(40.7f, 20.2f)}) {
+      SCOPED_TRACE(::testing::Message() << kind << " at " << at.x << ", " << at.y);
+      label->setPosition(at);
+      const ioskit::Bitmap drawn = render(label);
+      EXPECT_TRUE(label->getPosition().equals(at));
+      // The same label with its lower left corner moved onto the nearest pixel.
+      const Vec2 corner(at.x - 0.5f * size.width, at.y - 0.5f * size.height);
+      label->setPosition(
+          Vec2(std::round(corner.x) + 0.5f * size.width, std::round(corner.y) + 0.5f * size.height));
+      EXPECT_TRUE(bitmapsNear(drawn, render(label), 0, "between-pixels"));
+    }
+  }
 }
 
 // The text is rasterised again when the text colour changes, and only then, also when the caller's own

@@ -19,8 +19,9 @@ namespace {
 // glyph's advance and the pair's kerning, in whole pixels; white over black.
 class FreeTypeReference {
  public:
-  FreeTypeReference(const std::string& bundleFont, int size) {
-    const std::string path = std::string(MIRELO_BUNDLE_DIR) + "/" + bundleFont;
+  // A font of the bundle by its name there, or any font file by its absolute path.
+  FreeTypeReference(const std::string& font, int size) {
+    const std::string path = font.front() == '/' ? font : std::string(MIRELO_BUNDLE_DIR) + "/" + font;
     ok_ = FT_Init_FreeType(&library_) == 0 && FT_New_Face(library_, path.c_str(), 0, &face_) == 0 &&
           FT_Set_Char_Size(face_, size * 64, size * 64, 72, 72) == 0;
   }

@@ -14,8 +14,9 @@ namespace mirelo::test {
 
 // The game's fonts, by the names the game asks for.
 inline const char* const kGameFont = "fonts/AvenirNextCondensed-Medium.ttf";
-// The bundled font with a kerning table.
-inline const char* const kKerningFont = "fonts/Gloucester-mt-extra-condensed.ttf";
+// A font with a kerning table (the game's own fonts kern through tables FreeType does not read), from a
+// package the project installs.
+inline const char* const kKerningFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 
 // The director's content scale factor is fixed at 1 in the engine; tests reach other values through this.
 struct DirectorScale : Director {
