@@ -50,7 +50,7 @@ geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')"
 echo "window: $geometry"
 [[ "$geometry" == "1136x640" ]] || { echo "window check: expected 1136x640" >&2; exit 1; }
 shot 1-home
-click "${PLAY_X:-568}" "${PLAY_Y:-400}"   # Play
+click "${PLAY_X:-800}" "${PLAY_Y:-295}"   # Play
 sleep 3                                   # the goal screen hands over after two seconds
 shot 2-play
 sleep 1
