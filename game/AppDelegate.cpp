@@ -5,6 +5,7 @@
 #include "mirelo/foundation/Log.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/GLViewImpl.h"
+#include "mirelo/platform/ImagePrefetch.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
@@ -39,6 +40,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
   NativeBridge::loginGameCenter();
   NativeBridge::showBanner(NativeBridge::bannerAdUnitId(), kBannerAtBottomCentre);
+  // Whatever main decoded ahead and the launch did not load is dropped now.
+  mirelo::ImagePrefetch::finish();
   return true;
 }
 

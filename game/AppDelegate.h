@@ -19,6 +19,15 @@ class AppDelegate : public mirelo::Application {
 
   static constexpr const char* kViewName = "Pelvarin";
   static constexpr const char* kSheets[] = {"PVSpriteSheet.plist", "PVSpriteSheet2.plist"};
+  // The sheets' pictures and the home screen's background and buttons, in the order the launch loads them:
+  // main has them decoded ahead (ImagePrefetch).
+  static constexpr const char* kLaunchImages[] = {"PVSpriteSheet.png",
+                                                  "PVSpriteSheet2.png",
+                                                  "home-bg.jpg",
+                                                  "play-button.png",
+                                                  "play-button-selected.png",
+                                                  "options-button.png",
+                                                  "options-button-selected.png"};
   // Where showBanner places the banner: 1 the top left, anything else the bottom centre.
   static constexpr int kBannerAtBottomCentre = 2;
 };

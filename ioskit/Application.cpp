@@ -17,6 +17,7 @@
 #include "ioskit/Screen.h"
 #include "ioskit/ViewController.h"
 #include "ioskit/Window.h"
+#include "ioskit/audio/AudioDevice.h"
 #include "ioskit/backend/Backend.h"
 #include "ioskit/backend/Overlay.h"
 #include "ioskit/foundation/NotificationCenter.h"
@@ -32,10 +33,16 @@ Application* Application::shared() {
 }
 
 int Application::main(int argc, char** argv, const char* delegateClassName) {
-  if (!launch(delegateClassName ? delegateClassName : "")) return 1;
-  gApplication->run();
+  // As on a device, sound is ready when the application first asks for it: the output device and the two
+  // contexts an application plays through (its effects' and its music player's) are made while the
+  // window and the GL come up, instead of after them on the launch's path.
+  AudioDevice::prepareInBackground(2);
+  const bool launched = launch(delegateClassName ? delegateClassName : "");
+  if (launched) gApplication->run();
   shutdown();
-  return 0;
+  // Never leave the preparation running into the libraries' own teardown at exit.
+  AudioDevice::waitForPreparation();
+  return launched ? 0 : 1;
 }
 
 bool Application::launch(const std::string& delegateClassName) {

@@ -2,7 +2,10 @@
 
 #include <AL/alext.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "ioskit/Log.h"
 
@@ -22,6 +25,11 @@ struct DeviceState {
   // A loopback device has no output format until a context is created on it, and rendering it
   // before then is undefined: this context sets the format and stays for the device's life.
   ALCcontext* keeper = nullptr;
+  // A preparation: whether it runs, and what it made (the device is taken over by the first acquire).
+  bool preparing = false;
+  std::condition_variable preparationEnded;
+  ALCdevice* preparedDevice = nullptr;
+  std::vector<ALCcontext*> prepared;
 };
 
 DeviceState& deviceState() {
@@ -29,24 +37,32 @@ DeviceState& deviceState() {
   return *s;
 }
 
+// Makes an opened output device the shared one; the mutex is held.
+void takeDeviceLocked(DeviceState& s, ALCdevice* device) {
+  s.device = device;
+  s.loopback = false;
+  ALCint freq = 0;
+  alcGetIntegerv(s.device, ALC_FREQUENCY, 1, &freq);
+  if (freq > 0) s.frequency = freq;
+}
+
 }  // namespace
 
 ALCdevice* AudioDevice::acquire() {
+  waitForPreparation();
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.noDevice) return nullptr;
   if (!s.device) {
-    s.device = alcOpenDevice(nullptr);
-    if (!s.device) {
+    ALCdevice* device = s.preparedDevice ? s.preparedDevice : alcOpenDevice(nullptr);
+    s.preparedDevice = nullptr;
+    if (!device) {
       // Every player and engine asks; the player hears of it once, and the game runs silent.
       if (!s.failureReported) ioskit::log("audio: no output device could be opened; playing without sound");
       s.failureReported = true;
       return nullptr;
     }
-    s.loopback = false;
-    ALCint freq = 0;
-    alcGetIntegerv(s.device, ALC_FREQUENCY, 1, &freq);
-    if (freq > 0) s.frequency = freq;
+    takeDeviceLocked(s, device);
   }
   ++s.users;
   return s.device;
@@ -58,6 +74,8 @@ void AudioDevice::release(ALCdevice* device) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (device != s.device || s.users == 0) return;
   if (--s.users == 0 && !s.loopback) {
+    for (ALCcontext* context : s.prepared) alcDestroyContext(context);
+    s.prepared.clear();
     alcCloseDevice(s.device);
     s.device = nullptr;
   }
@@ -69,10 +87,51 @@ const ALCint* AudioDevice::contextAttributes() {
   return s.loopback ? s.attributes : nullptr;
 }
 
-bool AudioDevice::installLoopback(int frequency) {
+ALCcontext* AudioDevice::createContext(ALCdevice* device) {
+  if (!device) return nullptr;
+  DeviceState& s = deviceState();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (device == s.device && !s.prepared.empty()) {
+      ALCcontext* context = s.prepared.back();
+      s.prepared.pop_back();
+      return context;
+    }
+  }
+  return alcCreateContext(device, contextAttributes());
+}
+
+void AudioDevice::prepareInBackground(int contexts) {
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.device) return s.loopback && s.frequency == frequency;
+  if (s.device || s.noDevice || s.preparing || s.preparedDevice) return;
+  s.preparing = true;
+  std::thread([&s, contexts] {
+    // A missing device is not reported here: the first acquire tries again and says so once.
+    ALCdevice* device = alcOpenDevice(nullptr);
+    std::vector<ALCcontext*> made;
+    for (int i = 0; device && i < contexts; ++i) {
+      if (ALCcontext* context = alcCreateContext(device, nullptr)) made.push_back(context);
+    }
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.preparedDevice = device;
+    s.prepared = std::move(made);
+    s.preparing = false;
+    s.preparationEnded.notify_all();
+  }).detach();
+}
+
+void AudioDevice::waitForPreparation() {
+  DeviceState& s = deviceState();
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.preparationEnded.wait(lock, [&s] { return !s.preparing; });
+}
+
+bool AudioDevice::installLoopback(int frequency) {
+  waitForPreparation();
+  DeviceState& s = deviceState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.device || s.preparedDevice) return s.loopback && s.frequency == frequency;
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
   auto open =
       reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));

@@ -16,6 +16,18 @@ class AudioDevice {
   static void release(ALCdevice* device);
   // Attributes every context on the device must be created with (null for an ordinary device).
   static const ALCint* contextAttributes();
+  // A new context on the device: one made ahead by prepareInBackground while any is left, else one made
+  // now with the device's attributes. Null when none can be made.
+  static ALCcontext* createContext(ALCdevice* device);
+
+  // Opens the default device and makes `contexts` contexts on it on a thread of its own, while the
+  // application launches: making a context costs tens of milliseconds, which the first sound would
+  // otherwise add to the launch. Nothing happens when a device is open, installed or being prepared, or
+  // acquire is told to fail. acquire and installLoopback wait for a preparation to end; a device that
+  // no one acquires stays open, with its contexts, until the process ends.
+  static void prepareInBackground(int contexts);
+  // Waits until a preparation has ended (nothing when none runs).
+  static void waitForPreparation();
 
   // Tests: opens a loopback device rendering stereo 32-bit float at `frequency` and makes it the
   // shared device. Returns false when the loopback extension is missing.

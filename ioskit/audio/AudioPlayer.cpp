@@ -96,7 +96,7 @@ struct AudioPlayer::Impl {
     if (context) return true;
     if (!device) device = AudioDevice::acquire();
     if (!device) return false;
-    context = alcCreateContext(device, AudioDevice::contextAttributes());
+    context = AudioDevice::createContext(device);
     if (!context) {
       ioskit::log("audio: no context for the player of %s", path.c_str());
       return false;

@@ -1,5 +1,6 @@
 #include "mirelo/render/Texture2D.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,27 +101,22 @@ inline uint16_t to5551(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 struct Rgba {
   uint8_t r, g, b, a;
 };
-using Reader = Rgba (*)(const unsigned char* p);
-Rgba readI8(const unsigned char* p) {
-  return {p[0], p[0], p[0], 255};
-}
-Rgba readAI88(const unsigned char* p) {
-  return {p[0], p[0], p[0], p[1]};
-}
-Rgba readRGB888(const unsigned char* p) {
-  return {p[0], p[1], p[2], 255};
-}
-Rgba readRGBA8888(const unsigned char* p) {
-  return {p[0], p[1], p[2], p[3]};
+template <PixelFormat Source>
+inline Rgba readPixel(const unsigned char* p) {
+  if constexpr (Source == PixelFormat::I8) return {p[0], p[0], p[0], 255};
+  if constexpr (Source == PixelFormat::AI88) return {p[0], p[0], p[0], p[1]};
+  if constexpr (Source == PixelFormat::RGB888) return {p[0], p[1], p[2], 255};
+  if constexpr (Source == PixelFormat::RGBA8888) return {p[0], p[1], p[2], p[3]};
+  return {0, 0, 0, 0};
 }
 
-void store16(unsigned char* out, uint16_t value) {
+inline void store16(unsigned char* out, uint16_t value) {
   std::memcpy(out, &value, sizeof value);
 }
 
 // Writes one pixel of the target format; false when the pair has no converter. Grey sources keep their
 // grey value exactly (no luminance round trip), as the table of conversions asks.
-bool writePixel(PixelFormat target, PixelFormat source, Rgba c, unsigned char* out) {
+inline bool writePixel(PixelFormat target, PixelFormat source, Rgba c, unsigned char* out) {
   const bool grey = source == PixelFormat::I8 || source == PixelFormat::AI88;
   switch (target) {
     case PixelFormat::RGBA8888:
@@ -158,7 +154,7 @@ bool writePixel(PixelFormat target, PixelFormat source, Rgba c, unsigned char* o
   }
 }
 
-int bytesPerPixelOf(PixelFormat format) {
+constexpr int bytesPerPixelOf(PixelFormat format) {
   switch (format) {
     case PixelFormat::I8:
     case PixelFormat::A8:
@@ -176,6 +172,64 @@ int bytesPerPixelOf(PixelFormat format) {
       return 0;
   }
 }
+
+// Converts a run of whole pixels. One loop per pair of formats, so that the per-pixel choice of reader and
+// writer is made once by the compiler rather than for every pixel: large images pass through here at
+// start-up.
+using ConvertRun = void (*)(const unsigned char* in, size_t pixels, unsigned char* out);
+
+template <PixelFormat Source, PixelFormat Target>
+void convertRun(const unsigned char* in, size_t pixels, unsigned char* out) {
+  constexpr size_t inSize = bytesPerPixelOf(Source);
+  constexpr size_t outSize = bytesPerPixelOf(Target);
+  for (size_t i = 0; i < pixels; ++i)
+    writePixel(Target, Source, readPixel<Source>(in + i * inSize), out + i * outSize);
+}
+
+template <PixelFormat Source>
+ConvertRun convertRunTo(PixelFormat target) {
+  switch (target) {
+    case PixelFormat::RGBA8888:
+      return convertRun<Source, PixelFormat::RGBA8888>;
+    case PixelFormat::RGB888:
+      return convertRun<Source, PixelFormat::RGB888>;
+    case PixelFormat::RGB565:
+      return convertRun<Source, PixelFormat::RGB565>;
+    case PixelFormat::A8:
+      return convertRun<Source, PixelFormat::A8>;
+    case PixelFormat::I8:
+      return convertRun<Source, PixelFormat::I8>;
+    case PixelFormat::AI88:
+      return convertRun<Source, PixelFormat::AI88>;
+    case PixelFormat::RGBA4444:
+      return convertRun<Source, PixelFormat::RGBA4444>;
+    case PixelFormat::RGB5A1:
+      return convertRun<Source, PixelFormat::RGB5A1>;
+    default:
+      return nullptr;
+  }
+}
+
+// The converter of a pair, or null when the pair has none (the same format, AUTO, or a table gap).
+ConvertRun converterFor(PixelFormat source, PixelFormat target) {
+  unsigned char probe[4];
+  if (!writePixel(target, source, Rgba{0, 0, 0, 0}, probe)) return nullptr;
+  switch (source) {
+    case PixelFormat::I8:
+      return convertRunTo<PixelFormat::I8>(target);
+    case PixelFormat::AI88:
+      return convertRunTo<PixelFormat::AI88>(target);
+    case PixelFormat::RGB888:
+      return convertRunTo<PixelFormat::RGB888>(target);
+    case PixelFormat::RGBA8888:
+      return convertRunTo<PixelFormat::RGBA8888>(target);
+    default:
+      return nullptr;
+  }
+}
+
+// Rows converted for an upload pass through a scratch block of about this size.
+size_t gConversionStripBytes = 64 * 1024;
 
 // Decodes one compressed level on the CPU into *out; false when the data does not hold the level or no
 // decoder knows the format. The result is RGBA8888, or RGB888 for ETC.
@@ -507,6 +561,18 @@ bool Texture2D::initFromImageWithFormat(Image* image, PixelFormat format) {
                         image->getWidth(), image->getHeight(), Size());
   }
 
+  const unsigned char* pixels = image->getPixelData();
+  const int width = image->getWidth(), height = image->getHeight();
+  const ConvertRun run = pixels ? converterFor(renderFormat, format) : nullptr;
+  if (run && width > 0 && height > 0 &&
+      image->getPixelDataLength() / bytesPerPixelOf(renderFormat) / width >= height) {
+    // Converted a strip of rows at a time straight into the texture: a whole converted copy beside the
+    // decoded image would double the image's memory at its peak, and fresh memory is slow to touch.
+    const bool ok = uploadConverted(pixels, renderFormat, format, width, height);
+    hasPremultipliedAlpha_ = image->hasPremultipliedAlpha();
+    return ok;
+  }
+
   unsigned char* converted = nullptr;
   size_t convertedLength = 0;
   const PixelFormat uploaded =
@@ -517,6 +583,36 @@ bool Texture2D::initFromImageWithFormat(Image* image, PixelFormat format) {
   if (converted != image->getPixelData()) std::free(converted);
   hasPremultipliedAlpha_ = image->hasPremultipliedAlpha();
   return ok;
+}
+
+bool Texture2D::uploadConverted(const unsigned char* pixels, PixelFormat source, PixelFormat target,
+                                int width, int height) {
+  const ConvertRun run = converterFor(source, target);
+  if (!run) return false;
+  const size_t inRow = static_cast<size_t>(width) * bytesPerPixelOf(source);
+  const size_t outRow = static_cast<size_t>(width) * bytesPerPixelOf(target);
+  // The storage first, with no pixels; the strips fill it.
+  MipmapInfo level;
+  level.address = nullptr;
+  level.len = 0;
+  if (!initFromMipmaps(&level, 1, target, width, height)) return false;
+  const int stripRows = static_cast<int>(std::max<size_t>(1, gConversionStripBytes / outRow));
+  std::unique_ptr<unsigned char[]> strip(
+      new (std::nothrow) unsigned char[outRow * static_cast<size_t>(std::min(stripRows, height))]);
+  if (!strip) {
+    logMessage("Texture2D: no memory to convert a strip of %d rows", stripRows);
+    return false;
+  }
+  for (int y = 0; y < height; y += stripRows) {
+    const int rows = std::min(stripRows, height - y);
+    run(pixels + static_cast<size_t>(y) * inRow, static_cast<size_t>(width) * rows, strip.get());
+    if (!updateWithData(strip.get(), 0, y, width, rows)) return false;
+  }
+  return true;
+}
+
+void Texture2D::setConversionStripBytes(size_t bytes) {
+  gConversionStripBytes = bytes;
 }
 
 int Texture2D::textAlignmentCode(const SystemFontDefinition& definition) {
@@ -578,40 +674,16 @@ PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, size_t dat
   *outDataLen = dataLen;
   if (format == originFormat || format == PixelFormat::AUTO || !data) return originFormat;
 
-  Reader read = nullptr;
-  switch (originFormat) {
-    case PixelFormat::I8:
-      read = readI8;
-      break;
-    case PixelFormat::AI88:
-      read = readAI88;
-      break;
-    case PixelFormat::RGB888:
-      read = readRGB888;
-      break;
-    case PixelFormat::RGBA8888:
-      read = readRGBA8888;
-      break;
-    default:
-      return originFormat;
-  }
-  const int inSize = bytesPerPixelOf(originFormat);
-  const int outSize = bytesPerPixelOf(format);
-  if (outSize == 0) return originFormat;
-  // Probe the pair once so that a missing converter leaves the data alone without allocating.
-  unsigned char probe[4];
-  if (!writePixel(format, originFormat, Rgba{0, 0, 0, 0}, probe)) return originFormat;
-
-  const size_t pixels = dataLen / static_cast<size_t>(inSize);
-  const size_t length = pixels * static_cast<size_t>(outSize);
+  const ConvertRun run = converterFor(originFormat, format);
+  if (!run) return originFormat;
+  const size_t pixels = dataLen / static_cast<size_t>(bytesPerPixelOf(originFormat));
+  const size_t length = pixels * static_cast<size_t>(bytesPerPixelOf(format));
   auto* out = static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
   if (!out) {
     logMessage("Texture2D: no memory to convert %zu pixels", pixels);
     return originFormat;
   }
-  for (size_t i = 0; i < pixels; ++i) {
-    writePixel(format, originFormat, read(data + i * inSize), out + i * outSize);
-  }
+  run(data, pixels, out);
   *outData = out;
   *outDataLen = length;
   return format;

@@ -98,6 +98,8 @@ class Texture2D : public Ref {
   // *outData == data and *outDataLen == dataLen.
   static PixelFormat convertDataToFormat(const unsigned char* data, size_t dataLen, PixelFormat originFormat,
                                          PixelFormat format, unsigned char** outData, size_t* outDataLen);
+  // Images converted on upload pass through a scratch block of about this many bytes (at least one row).
+  static void setConversionStripBytes(size_t bytes);
 
  private:
   // Compressed levels are decoded on the CPU up to this side; larger ones are refused.
@@ -106,6 +108,8 @@ class Texture2D : public Ref {
                            int pixelsHigh);
   bool uploadLevels(const MipmapInfo* mipmaps, int levels, PixelFormat format, const PixelFormatInfo& info,
                     int pixelsWide, int pixelsHigh);
+  bool uploadConverted(const unsigned char* pixels, PixelFormat source, PixelFormat target, int width,
+                       int height);
 
   PixelFormat pixelFormat_ = PixelFormat::AUTO;
   int pixelsWide_ = 0;

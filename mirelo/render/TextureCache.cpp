@@ -1,5 +1,7 @@
 #include "mirelo/render/TextureCache.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <new>
 
@@ -7,10 +9,16 @@
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/Image.h"
+#include "mirelo/platform/ImagePrefetch.h"
 #include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/Texture2D.h"
 
 namespace mirelo {
+
+namespace {
+// Decoded pictures from this size up give their memory back to the system when they are freed.
+constexpr int64_t kTrimAfterBytes = 1 << 20;
+}  // namespace
 
 TextureCache::TextureCache() = default;
 
@@ -57,10 +65,14 @@ Texture2D* TextureCache::addImage(const std::string& path) {
   auto it = textures_.find(fullPath);
   if (it != textures_.end()) return it->second;
 
-  Image* image = new (std::nothrow) Image();
+  // A picture the launch decoded ahead of time (ImagePrefetch) is taken as it is; any other is decoded now.
+  Image* image = ImagePrefetch::take(fullPath);
+  const bool prefetched = image != nullptr;
+  const bool decoded = prefetched || ((image = new (std::nothrow) Image()) != nullptr &&
+                                      image->initWithResolvedFile(fullPath));
   if (!image) return nullptr;
   Texture2D* texture = nullptr;
-  if (image->initWithResolvedFile(fullPath)) {
+  if (decoded) {
     texture = new (std::nothrow) Texture2D();
     if (texture && texture->initFromImage(image)) {
       storeTexture(fullPath, texture);
@@ -71,7 +83,12 @@ Texture2D* TextureCache::addImage(const std::string& path) {
       texture = nullptr;
     }
   }
+  const int64_t decodedBytes = image->getPixelDataLength();
   image->release();
+  // The GL keeps its own copy of the pixels. A large picture decoded here and freed inside the heap stays
+  // resident until the allocator is told to give its pages back. (Prefetched ones were decoded before
+  // anything large was freed, into blocks of their own that go back when freed; a trim costs milliseconds.)
+  if (!prefetched && decodedBytes >= kTrimAfterBytes) malloc_trim(0);
   return texture;
 }
 

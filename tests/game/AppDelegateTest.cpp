@@ -24,10 +24,13 @@
 #include "ioskit/games/LocalPlayer.h"
 #include "mirelo/audio/SimpleAudioEngine.h"
 #include "mirelo/foundation/Scheduler.h"
+#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/GLView.h"
+#include "mirelo/platform/ImagePrefetch.h"
 #include "mirelo/platform/ios/AppController.h"
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/render/GLStateCache.h"
+#include "mirelo/render/TextureCache.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
@@ -78,6 +81,9 @@ class AppDelegateTest : public ::testing::Test {
 };
 
 TEST_F(AppDelegateTest, LaunchRunsTheDelegatesStepsOnATabletScreen) {
+  // As main does: the launch's pictures decoded ahead.
+  mirelo::ImagePrefetch::start(
+      {std::begin(AppDelegate::kLaunchImages), std::end(AppDelegate::kLaunchImages)});
   launch({1024, 768}, 2);
   Director* director = Director::getInstance();
   const mirelo::GLContextAttributes gl = mirelo::GLView::getGLContextAttributes();
@@ -97,6 +103,12 @@ TEST_F(AppDelegateTest, LaunchRunsTheDelegatesStepsOnATabletScreen) {
   EXPECT_EQ(links.front()->frameInterval(), 1);
   for (const char* sheet : AppDelegate::kSheets)
     EXPECT_TRUE(mirelo::SpriteFrameCache::getInstance()->isSheetLoaded(sheet)) << sheet;
+  // Every picture decoded ahead is one the launch loaded, and none is left held once it is over.
+  for (const char* picture : AppDelegate::kLaunchImages) {
+    EXPECT_NE(director->getTextureCache()->getTexture(picture), nullptr) << picture;
+    EXPECT_EQ(mirelo::ImagePrefetch::take(mirelo::FileUtils::getInstance()->resolvePath(picture)), nullptr)
+        << picture;
+  }
 
   ioskit::Headless::step(3);
   bool home = false;

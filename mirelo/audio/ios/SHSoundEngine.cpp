@@ -39,7 +39,7 @@ SHSoundEngine::SHSoundEngine() {
   // Without a device (said once, by the device layer) effects are off.
   device_ = ioskit::AudioDevice::acquire();
   if (!device_) return;
-  context_ = alcCreateContext(device_, ioskit::AudioDevice::contextAttributes());
+  context_ = ioskit::AudioDevice::createContext(device_);
   if (!context_) {
     // Without a context nothing can play; say so instead of pretending to work.
     ioskit::log("audio: no OpenAL context; sound effects are off");

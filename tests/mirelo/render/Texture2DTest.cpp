@@ -11,6 +11,7 @@
 #include "ioskit/gl/GLExtensions.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/platform/Device.h"
+#include "mirelo/platform/Image.h"
 #include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLProgramCache.h"
 #include "mirelo/render/GLStateCache.h"
@@ -407,6 +408,105 @@ TEST_F(Texture2DGLTest, CompressedDataTheGLCannotTakeIsDecodedOnTheCPU) {
   // The CPU decoder widens 5-bit channels by a plain shift (31 -> 248), the GPU by replication (255).
   EXPECT_TRUE(pixelNear(0, 0, {255, 0, 0, 255}, 8));
   EXPECT_TRUE(pixelNear(1, 1, {0, 0, 255, 255}, 8));
+}
+
+// Images whose format the texture converts on upload go to the GL a strip of rows at a time. The fixture is
+// 5 x 7 (odd rows: 15 bytes of RGB, 5 of grey) so that strips end mid-image and rows need their own
+// alignment; every texel must land where a whole-image upload would have put it.
+struct StripCase {
+  const char* name;
+  int channels;        // of the source image: 1 grey (I8), 3 RGB888, 4 RGBA8888
+  PixelFormat wanted;  // the format the texture is made in
+  size_t stripBytes;   // scratch for the conversion
+  int tolerance;       // 4-bit channels come back as v * 17
+};
+
+class Texture2DStripTest : public Texture2DGLTest, public ::testing::WithParamInterface<StripCase> {
+ protected:
+  void TearDown() override {
+    Texture2D::setConversionStripBytes(64 * 1024);
+    Texture2DGLTest::TearDown();
+  }
+};
+
+// An uncompressed TGA (top row first) of the given channels; the reader hands grey as I8, colour as RGB888.
+Bytes makeTga(int width, int height, int channels, const Bytes& pixelsTopFirst) {
+  Bytes out(18, 0);
+  out[2] = channels == 1 ? 3 : 2;
+  out[12] = static_cast<uint8_t>(width);
+  out[14] = static_cast<uint8_t>(height);
+  out[16] = static_cast<uint8_t>(channels * 8);
+  out[17] = static_cast<uint8_t>(0x20 | (channels == 4 ? 8 : 0));
+  for (size_t i = 0; i < pixelsTopFirst.size(); i += static_cast<size_t>(channels)) {
+    if (channels == 1) {
+      out.push_back(pixelsTopFirst[i]);
+      continue;
+    }
+    out.push_back(pixelsTopFirst[i + 2]);  // stored as BGR(A)
+    out.push_back(pixelsTopFirst[i + 1]);
+    out.push_back(pixelsTopFirst[i]);
+    if (channels == 4) out.push_back(pixelsTopFirst[i + 3]);
+  }
+  return out;
+}
+
+TEST_P(Texture2DStripTest, ConvertedImagesLandTexelForTexel) {
+  const StripCase& c = GetParam();
+  constexpr int kW = 5, kH = 7;
+  Bytes source;
+  for (int i = 0; i < kW * kH; ++i)
+    for (int ch = 0; ch < c.channels; ++ch) source.push_back(static_cast<uint8_t>(i * 7 + ch * 61 + 3));
+  Image* image = new Image();
+  const Bytes tga = makeTga(kW, kH, c.channels, source);
+  ASSERT_TRUE(image->initWithImageData(tga.data(), static_cast<int64_t>(tga.size())));
+  const int inSize = c.channels;
+  // What the image holds in memory, row 0 first: row r is drawn at GL row r below.
+  const Bytes decoded(image->getPixelData(), image->getPixelData() + image->getPixelDataLength());
+  ASSERT_EQ(decoded.size(), static_cast<size_t>(kW * kH * inSize));
+
+  RenderHooks hooks;
+  hooks.maxTextureSize = [] { return 64; };
+  ScopedRenderHooks scope(hooks);
+  Texture2D::setConversionStripBytes(c.stripBytes);
+  resizeTarget(kW, kH);
+  Texture2D texture;
+  texture.setAliasTexParameters();
+  ASSERT_TRUE(texture.initFromImageWithFormat(image, c.wanted));
+  image->release();
+  EXPECT_EQ(texture.getPixelFormat(), c.wanted);
+  test::drawTextureFullScreen(texture.getName());
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = &decoded[static_cast<size_t>((y * kW + x) * inSize)];
+      test::RGBA expected = inSize == 1 ? test::RGBA{p[0], p[0], p[0], 255}
+                                        : test::RGBA{p[0], p[1], p[2], inSize == 4 ? p[3] : uint8_t{255}};
+      EXPECT_TRUE(pixelNear(x, y, expected, c.tolerance)) << "texel " << x << ", " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texture2D, Texture2DStripTest,
+    ::testing::Values(StripCase{"RGB_in_strips_of_two_rows", 3, PixelFormat::RGBA8888, 40, 0},
+                      StripCase{"RGB_a_row_at_a_time", 3, PixelFormat::RGBA8888, 1, 0},
+                      StripCase{"RGB_in_one_strip", 3, PixelFormat::RGBA8888, 64 * 1024, 0},
+                      StripCase{"grey_in_strips_of_three_rows", 1, PixelFormat::RGBA8888, 60, 0},
+                      StripCase{"RGBA_to_16_bits_in_strips", 4, PixelFormat::RGBA4444, 20, 17}),
+    [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Texture2DGLTest, AnUploadedTextureDrawsWithTheBuiltInTexturedProgram) {
+  Bytes data(16, 255);
+  Texture2D texture;
+  EXPECT_EQ(texture.getGLProgram(), nullptr);
+  GLProgram* custom = GLProgramCache::getInstance()->getProgram(GLProgram::SHADER_NAME_POSITION_COLOR);
+  texture.setGLProgram(custom);
+  ASSERT_TRUE(texture.initFromData(data.data(), data.size(), PixelFormat::RGBA8888, 2, 2, Size()));
+  GLProgram* textured = GLProgramCache::getInstance()->getProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+  ASSERT_NE(textured, nullptr);
+  EXPECT_EQ(texture.getGLProgram(), textured);
+  // A program set after the upload stays.
+  texture.setGLProgram(custom);
+  EXPECT_EQ(texture.getGLProgram(), custom);
 }
 
 TEST_F(Texture2DGLTest, StaleErrorsDoNotFailAnUpload) {

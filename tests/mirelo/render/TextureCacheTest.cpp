@@ -13,6 +13,7 @@
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/Image.h"
+#include "mirelo/platform/ImagePrefetch.h"
 #include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/Texture2D.h"
 #include "tests/support/GLFixture.h"
@@ -129,6 +130,55 @@ TEST_F(TextureCacheTest, MissingBrokenAndUnusableFilesGiveNullAndAreNotCached) {
   Texture2D* big = cache_->addImage("big.png");
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->getPixelsWide(), 8);
+}
+
+// Pictures decoded ahead of the launch: each is handed out once, to whoever asks first (waiting for its
+// decoding), and the cache takes it instead of reading the file again.
+TEST_F(TextureCacheTest, PrefetchedPicturesAreTakenOnceAndTheCacheUsesThem) {
+  const std::string a = writePng("a.png", 2, 1);
+  const std::string b = writePng("b.png", 3, 1);
+  root_.write("bundle/broken.png", "\x89PNG\r\n\x1a\nnot really a png at all");
+  ImagePrefetch::start({"a.png", "broken.png", "missing.png", "b.png"});
+  // A second list while the first still holds pictures is ignored.
+  ImagePrefetch::start({"b.png"});
+
+  Image* image = ImagePrefetch::take(a);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->getWidth(), 2);
+  image->release();
+  EXPECT_EQ(ImagePrefetch::take(a), nullptr);
+  // What did not decode, was never found or never listed is not there: the caller decodes it itself.
+  EXPECT_EQ(ImagePrefetch::take(root_.file("bundle/broken.png")), nullptr);
+  EXPECT_EQ(ImagePrefetch::take(root_.file("bundle/missing.png")), nullptr);
+  EXPECT_EQ(ImagePrefetch::take(root_.file("bundle/other.png")), nullptr);
+
+  // The file changes on disk after it was prefetched: the texture shows the prefetched picture, which the
+  // cache has taken.
+  writePng("b.png", 5, 5);
+  Texture2D* texture = cache_->addImage("b.png");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->getPixelsWide(), 3);
+  EXPECT_EQ(ImagePrefetch::take(b), nullptr);
+  ImagePrefetch::finish();
+}
+
+TEST_F(TextureCacheTest, FinishingAPrefetchDropsWhatWasNotTakenAndAllowsANewOne) {
+  const std::string a = writePng("a.png", 2, 1);
+  ImagePrefetch::start({"a.png"});
+  ImagePrefetch::finish();
+  EXPECT_EQ(ImagePrefetch::take(a), nullptr);
+  // The cache then reads the file itself.
+  writePng("a.png", 4, 1);
+  Texture2D* texture = cache_->addImage("a.png");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->getPixelsWide(), 4);
+
+  ImagePrefetch::start({"a.png"});
+  Image* image = ImagePrefetch::take(a);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->getWidth(), 4);
+  image->release();
+  ImagePrefetch::finish();
 }
 
 TEST_F(TextureCacheTest, KeyedImagesKeepTheFirstTexture) {
