@@ -33,10 +33,6 @@ Application* Application::shared() {
 }
 
 int Application::main(int argc, char** argv, const char* delegateClassName) {
-  // As on a device, sound is ready when the application first asks for it: the output device and the two
-  // contexts an application plays through (its effects' and its music player's) are made while the
-  // window and the GL come up, instead of after them on the launch's path.
-  AudioDevice::prepareInBackground(2);
   const bool launched = launch(delegateClassName ? delegateClassName : "");
   if (launched) gApplication->run();
   shutdown();

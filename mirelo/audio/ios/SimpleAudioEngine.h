@@ -19,7 +19,7 @@ class SimpleAudioEngine {
   static SimpleAudioEngine* sharedEngine();
   // Creates the instance directly; a second one is a programming error and ends the process.
   static SimpleAudioEngine* create();
-  // Tears the instance and the audio manager down (tests; the game never does).
+  // Tears the instance and the audio manager down (tests, and the game as it exits).
   static void end();
 
   ~SimpleAudioEngine();
