@@ -19,6 +19,7 @@
 #include "ioskit/Application.h"
 #include "ioskit/Headless.h"
 #include "ioskit/Screen.h"
+#include "mirelo/audio/ios/SimpleAudioEngine.h"
 #include "mirelo/platform/ios/AppController.h"
 #include "mirelo/scene/Director.h"
 
@@ -71,5 +72,6 @@ int main(int argc, char** argv) {
       level, frameMs.size(), frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100]);
   std::printf("peak resident memory while playing: %.1f MB\n", peakResidentMb());
   ioskit::Application::shutdown();
+  mirelo::SimpleAudioEngine::end();
   return 0;
 }
