@@ -36,6 +36,7 @@
 #include "mirelo/scene/SpriteFrameCache.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UndrawnFrames.h"
 
 namespace pelvarin {
 namespace {
@@ -126,28 +127,29 @@ TEST_F(AppDelegateTest, LaunchRunsTheDelegatesStepsOnATabletScreen) {
 }
 
 TEST_F(AppDelegateTest, NoGameTimePassesInTheBackground) {
+  // About time, not pictures: of each stretch of frames only the last is drawn.
   launch({568, 320}, 2);
   Director* director = Director::getInstance();
   float elapsed = 0;
   int marker = 0;
   director->getScheduler()->schedulePerFrame([&](float dt) { elapsed += dt; }, &marker, 0, false);
-  ioskit::Headless::step(30);
+  support::UndrawnFrames::step(30);
   const float before = elapsed;
   EXPECT_NEAR(before, 30.0f / 60, 1e-4);
   ASSERT_TRUE(ioskit::Headless::enterBackground());
-  ioskit::Headless::step(120);
+  support::UndrawnFrames::step(120);
   EXPECT_EQ(elapsed, before) << "stopped";
   ASSERT_TRUE(ioskit::Headless::enterForeground());
-  ioskit::Headless::step(1);
+  support::UndrawnFrames::step(1);
   EXPECT_EQ(elapsed, before) << "the first frame back has a time step of zero";
-  ioskit::Headless::step(1);
+  support::UndrawnFrames::step(1);
   EXPECT_NEAR(elapsed, before + 1.0f / 60, 1e-4);
   director->getScheduler()->unscheduleUpdate(&marker);
 
   // The play screen's timer stands where it was while the game is in the background.
   Singleton::getInstance().resetRun();
   director->replaceScene(GameLayer::createScene());
-  ioskit::Headless::step(90);
+  support::UndrawnFrames::step(90);
   GameLayer* play = nullptr;
   for (mirelo::Node* child : director->getRunningScene()->getChildren()) {
     if (!play) play = dynamic_cast<GameLayer*>(child);
@@ -156,11 +158,11 @@ TEST_F(AppDelegateTest, NoGameTimePassesInTheBackground) {
   const int left = play->getTimeLeft();
   EXPECT_LT(left, 60);
   ASSERT_TRUE(ioskit::Headless::enterBackground());
-  ioskit::Headless::step(300);
+  support::UndrawnFrames::step(300);
   ASSERT_TRUE(ioskit::Headless::enterForeground());
-  ioskit::Headless::step(2);
+  support::UndrawnFrames::step(2);
   EXPECT_EQ(play->getTimeLeft(), left);
-  ioskit::Headless::step(60);
+  support::UndrawnFrames::step(60);
   EXPECT_EQ(play->getTimeLeft(), left - 1);
 }
 

@@ -17,6 +17,7 @@
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
+#include "tests/support/UndrawnFrames.h"
 
 namespace support {
 
@@ -102,10 +103,19 @@ void GameDriver::leap(double seconds) {
 }
 
 void GameDriver::step(int frames) {
-  for (int i = 0; i < frames; ++i) {
-    ioskit::Headless::step(1);
-    dismissCoveringSheet();
+  if (frames <= 0) return;
+  // Only the last frame's picture can be read (the frame stays presented until the next step), so the
+  // ones before it run their whole main loop but skip the software rasteriser's pixel work.
+  {
+    UndrawnFrames undrawn;
+    for (int i = 1; i < frames; ++i) stepOne();
   }
+  stepOne();
+}
+
+void GameDriver::stepOne() {
+  ioskit::Headless::step(1);
+  dismissCoveringSheet();
 }
 
 void GameDriver::dismissCoveringSheet() {

@@ -51,7 +51,8 @@ class GameDriver {
   // False when the factory gives no scene.
   bool show(const SceneFactory& scene);
 
-  // Display refreshes of 1/60 s, each a full pass of the main loop.
+  // Display refreshes of 1/60 s, each a full pass of the main loop. Only the last one is drawn: it is the
+  // frame that stays presented, and the others' pictures could not be read anyway.
   void step(int frames = 1);
   // As many refreshes as make up the time, rounded to the nearest one.
   void stepSeconds(double seconds);
@@ -80,6 +81,7 @@ class GameDriver {
   // A sheet over the game (the full-screen advertisement of one level end in four) is clicked away at once,
   // as a player would, so that the game's own taps reach the game.
   void dismissCoveringSheet();
+  void stepOne();
 
   bool running_ = false;
   // The user's data folder (the leaderboard's file) is a private one while the driver runs.
