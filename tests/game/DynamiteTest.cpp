@@ -52,9 +52,11 @@ class DynamiteTest : public PlayScreenSuite {
   }
   // Frames stepped until the condition holds (-1 when it does not within the limit). A move of t seconds
   // begun by a tap or by the end of another action ends ceil(60 t) frames later; one begun by the
-  // per-frame reach test (a grab) starts counting a frame later.
+  // per-frame reach test (a grab) starts counting a frame later. The frames are left undrawn, as stepUntil
+  // leaves them.
   template <class Condition>
   int framesUntil(Condition condition, int maxFrames = 240) {
+    support::UndrawnFrames undrawn;
     for (int frames = 0; frames <= maxFrames; ++frames) {
       if (condition()) return frames;
       game_->step(1);

@@ -42,6 +42,7 @@ class PlayScreenTest : public PlayScreenSuite {
     std::vector<std::string> seen;
     std::string last = label->getString();
     int still = 0;
+    support::UndrawnFrames undrawn;  // the label's text is read, not its pixels
     for (int i = 0; i < maxFrames && still < 3; ++i) {
       game_->step(1);
       if (label->getString() == last) {

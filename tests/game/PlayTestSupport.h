@@ -14,6 +14,7 @@
 #include "mirelo/foundation/Vec2.h"
 #include "tests/support/GameDriver.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UndrawnFrames.h"
 
 namespace pelvarin::test {
 
@@ -42,9 +43,11 @@ class PlayScreenSuite : public ::testing::Test {
   // The play screen of a level from whatever file the search finds (or none).
   GameLayer* playLevel(int level);
 
-  // Steps frame by frame until the condition holds; false when it does not within the limit.
+  // Steps frame by frame until the condition holds; false when it does not within the limit. The frames
+  // are left undrawn (these suites look at the game's state, not its pixels); the next step draws again.
   template <class Condition>
   bool stepUntil(Condition condition, int maxFrames = 120) {
+    support::UndrawnFrames undrawn;
     for (int i = 0; i < maxFrames; ++i) {
       if (condition()) return true;
       game_->step(1);

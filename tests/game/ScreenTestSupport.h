@@ -49,6 +49,7 @@ class ScreensSuite : public PlayScreenSuite {
   // Runs frames until a T is the running scene's; null when none is within the time.
   template <class T>
   T* waitFor(double seconds = 3) {
+    support::UndrawnFrames undrawn;  // a wait for a screen reads the scene's tree, not its pixels
     for (int frame = 0; frame <= static_cast<int>(seconds * 60); ++frame) {
       if (T* found = game_->find<T>()) return found;
       game_->step(1);
