@@ -11,6 +11,7 @@
 #include "ioskit/Window.h"
 #include "mirelo/platform/Application.h"
 #include "mirelo/platform/GLView.h"
+#include "mirelo/platform/ImagePrefetch.h"
 #include "mirelo/platform/ios/AppController.h"
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/render/GLStateCache.h"
@@ -37,6 +38,7 @@ class GameDriver::App : public mirelo::Application {
     mirelo::SpriteFrameCache::getInstance()->loadSheet("PVSpriteSheet.plist");
     mirelo::SpriteFrameCache::getInstance()->loadSheet("PVSpriteSheet2.plist");
     mirelo::Scene* scene = firstScene_ ? firstScene_() : nullptr;
+    mirelo::ImagePrefetch::finish();
     if (!scene) return false;
     director->runWithScene(scene);
     return true;
@@ -62,6 +64,9 @@ bool GameDriver::start(const Screen& screen, SceneFactory firstScene) {
   userData_ = std::make_unique<TempFolder>();
   dataHome_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", userData_->path());
   app_ = new App(std::move(firstScene));
+  // As the game's main does: the sheets' pictures decode on a thread of their own while the window and the
+  // GL come up.
+  mirelo::ImagePrefetch::start({"PVSpriteSheet.png", "PVSpriteSheet2.png"});
   mirelo::AppController::registerClass();
   running_ = true;
   if (!ioskit::Application::launch(mirelo::AppController::kClassName) || !runningScene()) {
@@ -79,6 +84,7 @@ void GameDriver::stop() {
   Director::getInstance()->end();
   step(1);
   mirelo::MRDirectorCaller::destroy();
+  mirelo::ImagePrefetch::finish();  // a launch that failed before its end leaves nothing decoded behind
   mirelo::GLView::resetTouchSlots();
   ioskit::Application::shutdown();
   delete app_;
