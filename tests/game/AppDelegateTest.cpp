@@ -111,7 +111,7 @@ TEST_F(AppDelegateTest, LaunchRunsTheDelegatesStepsOnATabletScreen) {
         << picture;
   }
 
-  ioskit::Headless::step(3);
+  support::UndrawnFrames::step(3);
   bool home = false;
   for (mirelo::Node* child : director->getRunningScene()->getChildren())
     home |= dynamic_cast<HomeLayer*>(child) != nullptr;
