@@ -197,7 +197,10 @@ TEST_F(MenuScreensTest, TheSoundSwitchIsKeptBetweenLaunches) {
   posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&files, 1, 2);
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  // The child runs its one case whole: a share of the cases given to this process is not handed on.
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
+  }
   env.emplace_back("PELVARIN_SECOND_LAUNCH_SOUND=2");
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
