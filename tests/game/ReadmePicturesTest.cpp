@@ -34,6 +34,18 @@ int colourVariety(const ioskit::Bitmap& frame) {
   return static_cast<int>(seen.size());
 }
 
+// The share of the sampled points at which two pictures of one size differ: a screen drawn anew, not the
+// last one left standing, differs from it almost everywhere.
+double changedShare(const ioskit::Bitmap& a, const ioskit::Bitmap& b) {
+  int samples = 0, changed = 0;
+  for (int y = 0; y < a.height(); y += 16)
+    for (int x = 0; x < a.width(); x += 16) {
+      ++samples;
+      changed += a.pixel(x, y) != b.pixel(x, y);
+    }
+  return samples ? static_cast<double>(changed) / samples : 0;
+}
+
 TEST(ReadmePictures, EveryScreenOfARunDraws) {
   const char* folder = std::getenv("PELVARIN_PICTURES");
   support::GameDriver game;
@@ -57,6 +69,7 @@ TEST(ReadmePictures, EveryScreenOfARunDraws) {
       {"level-end", [] { return EndLayer::createScene(0); }, [&] { game.step(100); }},
       {"shop", [] { return ShopLayer::createScene(); }, [&] { game.step(30); }},
   };
+  ioskit::Bitmap previous;
   for (const auto& s : screens) {
     SCOPED_TRACE(s.name);
     if (s.scene) ASSERT_TRUE(game.show(s.scene));
@@ -64,6 +77,12 @@ TEST(ReadmePictures, EveryScreenOfARunDraws) {
     ioskit::Bitmap frame;
     ASSERT_TRUE(ioskit::Headless::captureFrame(frame));
     EXPECT_GT(colourVariety(frame), 40);
+    if (!previous.empty()) {
+      ASSERT_EQ(frame.width(), previous.width());
+      EXPECT_GT(changedShare(frame, previous), 0.5)
+          << "the screen is drawn, not the one before left standing";
+    }
+    previous = frame;
     if (!folder) continue;
     ioskit::Bitmap half(frame.width() / 2, frame.height() / 2);
     half.drawImage(frame, {{0, 0}, {double(half.width()), double(half.height())}});
