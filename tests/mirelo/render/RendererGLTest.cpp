@@ -170,7 +170,7 @@ TEST_F(RendererGLTest, QuadsStillReachTheGPUWhenBufferMappingIsRefused) {
     renderer.initGLView();
     GLProgramState* state = colorState();
     ASSERT_NE(state, nullptr);
-    TexturedQuad quad = clipQuad(-1, -1, 1, 1, {0, refuse ? 200 : 100, 0, 255});
+    TexturedQuad quad = clipQuad(-1, -1, 1, 1, {0, static_cast<uint8_t>(refuse ? 200 : 100), 0, 255});
     QuadCommand command;
     command.init(0, 0, state, BlendFunc{GL_ONE, GL_ZERO}, &quad, 1, Mat4(), 0);
     renderer.addCommand(&command);
