@@ -106,12 +106,8 @@ bool GameLayer::buildHud() {
   const int background = backgroundNumber(state.level);
 
   auto image = [this, scale](const std::string& file, const Vec2& anchor, const Vec2& position) {
-    mirelo::ui::ImageView* view = mirelo::ui::ImageView::create(file);
-    if (!view) return view;
-    view->setAnchorPoint(anchor);
-    view->setScale(scale);
-    view->setPosition(position);
-    addChild(view);
+    mirelo::ui::ImageView* view = makeImage(file, anchor, position, scale);
+    if (view) addChild(view);
     return view;
   };
   image("bg" + std::to_string(background) + ".jpg", {0.5f, 0.5f}, {0.5f * V.width, 0.5f * V.height});
@@ -172,15 +168,9 @@ bool GameLayer::buildHud() {
   moneyLabel_->setContentSize(Size(0.26f * boardWidth, 56.0f / 1080 * V.height));
   goalLabel_->setContentSize(Size(0.6f * boardWidth, 56.0f / 1080 * V.height));
 
-  pauseButton_ = mirelo::ui::Button::create("pause-button.png", "pause-button-selected.png", "",
-                                            mirelo::ui::Widget::TextureSource::FILE_PATH);
-  if (pauseButton_) {
-    pauseButton_->setAnchorPoint({0.0f, 0.0f});
-    pauseButton_->setScale(scale);
-    pauseButton_->setPosition(hud.pause);
-    pauseButton_->setClickCallback([this](mirelo::Ref*) { onPauseClicked(); });
-    addChild(pauseButton_);
-  }
+  pauseButton_ = makeButton("pause-button.png", "pause-button-selected.png", hud.pause, scale,
+                            [this] { onPauseClicked(); });
+  if (pauseButton_) addChild(pauseButton_);
 
   goal_ = goalForLevel(state.level);
   goalLabel_->setString(dollars(goal_));
@@ -305,7 +295,8 @@ void GameLayer::shootClaw() {
 }
 
 void GameLayer::checkGrab(float) {
-  if (leaving_) return;
+  // Nothing can be grabbed while something hangs on the claw or a mouse has spoiled the shot.
+  if (leaving_ || holding_ || mouseSkip_) return;
   for (Item* item : items_) {
     if (isInReach(claw_, item)) {
       grabItem(item);
@@ -588,9 +579,9 @@ void GameLayer::bringClawBackEmpty() {
   rope_->stopAllActions();
   claw_->showRestPose();
   const Vec2 pivot = clawPivot(visibleSize());
-  claw_->runAction(
-      Sequence::create(MoveTo::create(0.6f, pivot), CallFunc::create([this] { onClawBackFromBlast(); })));
-  rope_->runAction(MoveTo::create(0.6f, pivot));
+  claw_->runAction(Sequence::create(MoveTo::create(kClawBackFromBlast, pivot),
+                                    CallFunc::create([this] { onClawBackFromBlast(); })));
+  rope_->runAction(MoveTo::create(kClawBackFromBlast, pivot));
 }
 
 void GameLayer::onClawBackFromBlast() {

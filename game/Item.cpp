@@ -6,8 +6,10 @@
 #include "game/Create.h"
 #include "game/FrameAnimation.h"
 #include "game/ItemKind.h"
+#include "game/MenuLayout.h"
 #include "game/PlayRules.h"
 #include "game/ScreenClass.h"
+#include "game/Screens.h"
 #include "game/Singleton.h"
 #include "game/Tags.h"
 #include "mirelo/scene/Animate.h"
@@ -63,13 +65,8 @@ bool Item::initWithKind(int kind, const Vec2& position) {
       runAction(mirelo::RepeatForever::create(scurry));
     startWalking();
   } else if (*imageName) {
-    image_ = mirelo::ui::ImageView::create(imageName);
-    if (image_) {
-      image_->setAnchorPoint({0.5f, 0.5f});
-      image_->setPosition(Vec2(size.width / 2, size.height / 2));
-      image_->setScale(V.height / 1080);
-      addChild(image_);
-    }
+    image_ = makeImage(imageName, {0.5f, 0.5f}, Vec2(size.width / 2, size.height / 2), artScale(V));
+    if (image_) addChild(image_);
   }
   return true;
 }

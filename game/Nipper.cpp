@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "game/Create.h"
+#include "game/MenuLayout.h"
 #include "game/PlayRules.h"
 #include "game/ScreenClass.h"
+#include "game/Screens.h"
 #include "game/Tags.h"
 #include "mirelo/scene/RepeatForever.h"
 #include "mirelo/scene/RotateBy.h"
@@ -31,12 +33,8 @@ bool Nipper::init() {
   const float offset = hookOffset(V);
 
   auto hook = [&](const char* file, const Vec2& anchor, const Vec2& position) {
-    mirelo::ui::ImageView* view = mirelo::ui::ImageView::create(file);
-    if (!view) return view;
-    view->setAnchorPoint(anchor);
-    view->setPosition(position);
-    view->setScale(V.height / 1080);
-    addChild(view);
+    mirelo::ui::ImageView* view = makeImage(file, anchor, position, artScale(V));
+    if (view) addChild(view);
     return view;
   };
   closedHook_ = hook("hook2.png", {0.5f, 0.5f}, {size.width / 2, size.height / 2});
