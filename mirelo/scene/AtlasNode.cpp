@@ -33,7 +33,6 @@ bool AtlasNode::initFromTexture(Texture2D* texture, int32_t itemWidth, int32_t i
   itemHeight_ = itemHeight;
   colorUnmodified_ = ColorRGB::WHITE;
   opacityModifyRGB_ = true;
-  blendFunc_ = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 
   auto* atlas = new TextureAtlas();
   if (!atlas->initFromTexture(texture, quadCapacity)) {
@@ -44,7 +43,6 @@ bool AtlasNode::initFromTexture(Texture2D* texture, int32_t itemWidth, int32_t i
   textureAtlas_ = atlas;
 
   updateBlendFunc();
-  opacityModifyRGB_ = texture->hasPremultipliedAlpha();
   computeItemCounts();
   quadsToDraw_ = quadCapacity;
   setGLProgramState(GLProgramState::getForProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
@@ -133,7 +131,6 @@ void AtlasNode::setTexture(Texture2D* texture) {
   if (!textureAtlas_) return;
   textureAtlas_->setTexture(texture);
   updateBlendFunc();
-  opacityModifyRGB_ = texture && texture->hasPremultipliedAlpha();
 }
 
 }  // namespace mirelo
