@@ -77,7 +77,7 @@ void Configuration::gatherGLInfo(const GLQueries& gl) {
   glExtensions_ = glText(gl, GL_EXTENSIONS);
 
   maxTextureSize_ = glInteger(gl, GL_MAX_TEXTURE_SIZE);
-  values_["gl.max_texture_size"] = Value(maxTextureSize_);
+  values_["gl.max_texture_size"] = Value(getMaxTextureSize());
   maxTextureUnits_ = glInteger(gl, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
   values_["gl.max_texture_units"] = Value(maxTextureUnits_);
   // Asking for an enum the implementation does not know raises a GL error that a later, unrelated

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "mirelo/foundation/Ref.h"
@@ -36,7 +37,7 @@ class Configuration : public Ref {
   // Every named value as text.
   std::string getInfo() const;
 
-  int getMaxTextureSize() const { return maxTextureSize_; }
+  int getMaxTextureSize() const { return maxTextureSize_.load(std::memory_order_relaxed); }
   bool supportsNPOT() const { return supportsNPOT_; }
   bool supportsPVRTC() const { return supportsPVRTC_; }
   // ETC1 support is recorded but never reported: the engine does not upload ETC1 data.
@@ -54,7 +55,8 @@ class Configuration : public Ref {
   Configuration();
   bool hasExtension(const char* name) const;
 
-  int maxTextureSize_ = 0;
+  // Atomic: image decoding on other threads (the launch's read-ahead) asks for it while the GL comes up.
+  std::atomic<int> maxTextureSize_{0};
   bool supportsPVRTC_ = false;
   bool supportsETC1_ = false;
   bool supportsS3TC_ = false;
