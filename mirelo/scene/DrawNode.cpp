@@ -15,8 +15,8 @@
 #include "mirelo/render/GLProgramCache.h"
 #include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
+#include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/Renderer.h"
-#include "mirelo/scene/Director.h"
 
 namespace mirelo {
 
@@ -75,7 +75,20 @@ bool DrawNode::init() {
   if (useVAO_) GLStateCache::bindVertexArray(0);
   gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   triangles_.dirty = points_.dirty = lines_.dirty = true;
+  // The draw steps are fixed for the node's life; only the transform they draw with changes per frame.
+  // The triangles draw with the node's own program; points and lines with their fixed ones.
+  setDrawStep(triangles_, GL_TRIANGLES, nullptr);
+  setDrawStep(points_, GL_POINTS, GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE);
+  setDrawStep(lines_, GL_LINES, GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR);
   return true;
+}
+
+void DrawNode::setDrawStep(VertexArray& array, GLenum mode, const char* programName) {
+  array.command.func = [this, &array, mode, programName]() {
+    GLProgram* program =
+        programName ? GLProgramCache::getInstance()->getProgram(programName) : getGLProgram();
+    drawArray(array, program, mode, programName == nullptr);
+  };
 }
 
 void DrawNode::createGLObjects(VertexArray& array) {
@@ -83,10 +96,10 @@ void DrawNode::createGLObjects(VertexArray& array) {
     gl().genVertexArraysOES(1, &array.vao);
     GLStateCache::bindVertexArray(array.vao);
   }
+  // The buffer's store is filled by the first draw: every array starts dirty, so an upload here would only
+  // be overwritten.
   gl().genBuffers(1, &array.vbo);
   gl().bindBuffer(GL_ARRAY_BUFFER, array.vbo);
-  gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(array.capacity) * kStride, array.vertices.get(),
-                  GL_STREAM_DRAW);
   if (useVAO_) {
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     gl().enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
@@ -190,29 +203,18 @@ void DrawNode::clear() {
 }
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-  queue(triangles_, renderer, transform, flags, GL_TRIANGLES, nullptr);
-  queue(points_, renderer, transform, flags, GL_POINTS, GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE);
-  queue(lines_, renderer, transform, flags, GL_LINES, GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR);
+  queuedTransform_ = transform;
+  for (VertexArray* array : {&triangles_, &points_, &lines_}) {
+    if (array->count == 0) continue;
+    array->command.init(globalZOrder_, transform, flags);
+    renderer->addCommand(&array->command);
+  }
 }
 
-void DrawNode::queue(VertexArray& array, Renderer* renderer, const Mat4& transform, uint32_t flags,
-                     GLenum mode, const char* programName) {
-  if (array.count == 0) return;
-  array.command.init(globalZOrder_, transform, flags);
-  array.command.func = [this, &array, transform, mode, programName]() {
-    // The triangles draw with the node's own program; points and lines with their fixed ones.
-    GLProgram* program =
-        programName ? GLProgramCache::getInstance()->getProgram(programName) : getGLProgram();
-    drawArray(array, program, mode, programName == nullptr, transform);
-  };
-  renderer->addCommand(&array.command);
-}
-
-void DrawNode::drawArray(VertexArray& array, GLProgram* program, GLenum mode, bool setBlend,
-                         const Mat4& transform) {
+void DrawNode::drawArray(VertexArray& array, GLProgram* program, GLenum mode, bool setBlend) {
   if (program == nullptr) return;
   program->use();
-  program->applyBuiltinUniformsFor(transform);
+  program->applyBuiltinUniformsFor(queuedTransform_);
   if (setBlend) GLStateCache::setBlendFunc(blendFunc_.src, blendFunc_.dst);
   if (mode == GL_LINES) gl().lineWidth(2.0f);
 
@@ -233,10 +235,7 @@ void DrawNode::drawArray(VertexArray& array, GLProgram* program, GLenum mode, bo
   gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   if (useVAO_) GLStateCache::bindVertexArray(0);
 
-  if (Renderer* renderer = director_ ? director_->getRenderer() : nullptr) {
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(array.count);
-  }
+  renderHooks().addDrawnBatchesAndVertices(1, array.count);
 }
 
 }  // namespace mirelo

@@ -67,14 +67,15 @@ class DrawNode : public Node {
   static bool ensureCapacity(VertexArray& array, int64_t needed);
   void createGLObjects(VertexArray& array);
   static void setVertexPointers();
-  void queue(VertexArray& array, Renderer* renderer, const Mat4& transform, uint32_t flags, GLenum mode,
-             const char* programName);
-  void drawArray(VertexArray& array, GLProgram* program, GLenum mode, bool setBlend, const Mat4& transform);
+  // Points the array's command at its draw step, once: the step reads the transform of the last draw.
+  void setDrawStep(VertexArray& array, GLenum mode, const char* programName);
+  void drawArray(VertexArray& array, GLProgram* program, GLenum mode, bool setBlend);
 
   VertexArray triangles_;
   VertexArray points_;
   VertexArray lines_;
   BlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+  Mat4 queuedTransform_;  // the transform the queued commands draw with
   bool useVAO_ = false;
 };
 
