@@ -1,8 +1,10 @@
 #include "tests/support/GameDriver.h"
 
 #include <cmath>
+#include <iterator>
 #include <utility>
 
+#include "game/AppDelegate.h"
 #include "ioskit/Application.h"
 #include "ioskit/Clock.h"
 #include "ioskit/Headless.h"
@@ -35,8 +37,8 @@ class GameDriver::App : public mirelo::Application {
     const mirelo::Size frame = view->getFrameSize();
     view->setDesignResolutionSize(frame.width, frame.height, mirelo::DesignFitPolicy::STRETCH);
     director->setAnimationInterval(1.0 / 60);
-    mirelo::SpriteFrameCache::getInstance()->loadSheet("PVSpriteSheet.plist");
-    mirelo::SpriteFrameCache::getInstance()->loadSheet("PVSpriteSheet2.plist");
+    for (const char* sheet : pelvarin::AppDelegate::kSheets)
+      mirelo::SpriteFrameCache::getInstance()->loadSheet(sheet);
     mirelo::Scene* scene = firstScene_ ? firstScene_() : nullptr;
     mirelo::ImagePrefetch::finish();
     if (!scene) return false;
@@ -64,9 +66,10 @@ bool GameDriver::start(const Screen& screen, SceneFactory firstScene) {
   userData_ = std::make_unique<TempFolder>();
   dataHome_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", userData_->path());
   app_ = new App(std::move(firstScene));
-  // As the game's main does: the sheets' pictures decode on a thread of their own while the window and the
-  // GL come up.
-  mirelo::ImagePrefetch::start({"PVSpriteSheet.png", "PVSpriteSheet2.png"});
+  // As the game's main does: the launch's pictures decode on a thread of their own while the window and the
+  // GL come up (those the first screen does not load are dropped once it is made).
+  mirelo::ImagePrefetch::start(
+      {std::begin(pelvarin::AppDelegate::kLaunchImages), std::end(pelvarin::AppDelegate::kLaunchImages)});
   mirelo::AppController::registerClass();
   running_ = true;
   if (!ioskit::Application::launch(mirelo::AppController::kClassName) || !runningScene()) {
