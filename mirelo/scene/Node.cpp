@@ -911,8 +911,12 @@ Rect Node::getBoundingBox() const {
 // ---------------------------------------------------------------------------------------------
 // Visiting
 
-Mat4 Node::transform(const Mat4& parentTransform) {
-  return parentTransform * getNodeToParentTransform();
+void Node::transform(const Mat4& parentTransform, Mat4* dst) {
+  // Most nodes that move are only placed (and perhaps scaled): their product with the parent's takes a
+  // quarter of the work of a full one.
+  const Mat4& local = getNodeToParentTransform();
+  if (!MatrixKernels::multiplyScaleTranslation(parentTransform.m, local.m, dst->m))
+    Mat4::multiply(parentTransform, local, dst);
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
@@ -929,13 +933,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
   uint32_t flags = parentFlags;
   flags |= transformUpdated_ ? uint32_t{FLAGS_TRANSFORM_DIRTY} : 0u;
   flags |= contentSizeDirty_ ? uint32_t{FLAGS_CONTENT_SIZE_DIRTY} : 0u;
-  if ((flags & FLAGS_DIRTY_MASK) != 0) {
-    // Most nodes that move are only placed (and perhaps scaled): their product with the parent's takes a
-    // quarter of the work of a full one.
-    const Mat4& local = getNodeToParentTransform();
-    if (!MatrixKernels::multiplyScaleTranslation(parentTransform.m, local.m, modelViewTransform_.m))
-      Mat4::multiply(parentTransform, local, &modelViewTransform_);
-  }
+  if ((flags & FLAGS_DIRTY_MASK) != 0) transform(parentTransform, &modelViewTransform_);
   transformUpdated_ = false;
   contentSizeDirty_ = false;
   return flags;

@@ -331,7 +331,8 @@ class Node : public Ref {
   static constexpr std::size_t kVisitAhead = 3;
   static constexpr std::size_t kVisitedBytes = 576;
   void prefetchForVisit(std::size_t index) const;
-  Mat4 transform(const Mat4& parentTransform);
+  // The parent's transform times this node's own, into dst.
+  void transform(const Mat4& parentTransform, Mat4* dst);
   void updateRotationQuat();
   void updateRotation3D();
   void markTransformDirty() {

@@ -727,7 +727,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     const Vec2 offset(shadowOffset_.width / scale, shadowOffset_.height / scale);
     position_ = position_ + offset;
     markTransformDirty();
-    shadowTransform_ = transform(parentTransform);
+    transform(parentTransform, &shadowTransform_);
     position_ = position_ - offset;
     markTransformDirty();
     // The real transform is computed again at the next visit (this one keeps the one just processed).
