@@ -434,22 +434,7 @@ const Rect& Layout::clipRectInWorld() {
   if (clippingParent_ == nullptr) {
     clippingRect_ = Rect(origin.x, origin.y, w, h);
   } else {
-    const Rect parent = clippingParent_->clipRectInWorld();
-    float x = origin.x;
-    float width = w;
-    if (origin.x < parent.origin.x) {
-      x = parent.origin.x;
-      width += origin.x - parent.origin.x;
-    }
-    if (origin.x + w > parent.getMaxX()) width -= origin.x + w - parent.getMaxX();
-    float y = origin.y;
-    float height = h;
-    if (origin.y + h > parent.getMaxY()) height -= origin.y + h - parent.getMaxY();
-    if (origin.y < parent.origin.y) {
-      y = parent.origin.y;
-      height += origin.y - parent.origin.y;
-    }
-    clippingRect_ = Rect(x, y, std::max(0.0f, width), std::max(0.0f, height));
+    clippingRect_ = overlapRect(Rect(origin.x, origin.y, w, h), clippingParent_->clipRectInWorld());
   }
   clippingRectDirty_ = false;
   return clippingRect_;

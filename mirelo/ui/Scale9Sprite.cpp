@@ -34,15 +34,6 @@ void main()
 }
 )";
 
-// The part of a that lies inside b (never a negative extent).
-Rect overlapRect(const Rect& a, const Rect& b) {
-  const float x = std::max(a.origin.x, b.origin.x);
-  const float y = std::max(a.origin.y, b.origin.y);
-  const float right = std::min(a.getMaxX(), b.getMaxX());
-  const float bottom = std::min(a.getMaxY(), b.getMaxY());
-  return Rect(x, y, std::max(0.0f, right - x), std::max(0.0f, bottom - y));
-}
-
 constexpr BlendFunc kAlphaBlend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 constexpr BlendFunc kPremultipliedBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 
