@@ -490,39 +490,30 @@ void Scale9Sprite::cleanup() {
   forEachSlice([](Node* slice) { slice->cleanup(); });
 }
 
+// The node's own colour and opacity rules, then the image sprite and the slices, which are drawn as this
+// sprite and so always follow it, cascade or not.
 void Scale9Sprite::updateDisplayedColor(const ColorRGB& parentColor) {
-  displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255);
-  displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255);
-  displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255);
-  updateColor();
+  Node::updateDisplayedColor(parentColor);
   if (imageSprite_) imageSprite_->updateDisplayedColor(displayedColor_);
   const ColorRGB color = displayedColor_;
   forEachSlice([&color](Node* slice) { slice->updateDisplayedColor(color); });
-  if (cascadeColorEnabled_) {
-    for (Node* child : children_) child->updateDisplayedColor(displayedColor_);
-  }
 }
 
 void Scale9Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
-  displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
-  updateColor();
+  Node::updateDisplayedOpacity(parentOpacity);
   if (imageSprite_) imageSprite_->updateDisplayedOpacity(displayedOpacity_);
   const uint8_t opacity = displayedOpacity_;
   forEachSlice([opacity](Node* slice) { slice->updateDisplayedOpacity(opacity); });
-  if (cascadeOpacityEnabled_) {
-    for (Node* child : children_) child->updateDisplayedOpacity(displayedOpacity_);
-  }
 }
 
 void Scale9Sprite::disableCascadeColor() {
-  for (Node* child : children_) child->updateDisplayedColor(ColorRGB::WHITE);
+  Node::disableCascadeColor();
   forEachSlice([](Node* slice) { slice->updateDisplayedColor(ColorRGB::WHITE); });
   if (imageSprite_) imageSprite_->updateDisplayedColor(ColorRGB::WHITE);
 }
 
 void Scale9Sprite::disableCascadeOpacity() {
-  displayedOpacity_ = realOpacity_;
-  for (Node* child : children_) child->updateDisplayedOpacity(255);
+  Node::disableCascadeOpacity();
   forEachSlice([](Node* slice) { slice->updateDisplayedOpacity(255); });
 }
 
