@@ -337,7 +337,9 @@ void Layout::drawFullScreenQuad() {
   if (program) {
     program->use();
     const GLfloat white[4] = {1, 1, 1, 1};
-    program->setUniform4fv(program->getUniformLocation("u_color"), white, 1);
+    // The location from the table the program read when it linked, not a GL query on every clipped draw.
+    const Uniform* color = program->getUniform("u_color");
+    program->setUniform4fv(color ? color->location : -1, white, 1);
     program->applyBuiltinUniforms();
     GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosition);
     const GLfloat corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
