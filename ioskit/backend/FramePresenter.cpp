@@ -13,8 +13,6 @@ struct SavedState {
   GLint framebuffer = 0, program = 0, activeTexture = GL_TEXTURE0, texture0 = 0, arrayBuffer = 0, vao = 0;
   GLint viewport[4] = {};
   GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-  GLint blendSrcRgb = GL_ONE, blendDstRgb = GL_ZERO, blendSrcAlpha = GL_ONE, blendDstAlpha = GL_ZERO;
-  GLint blendEquationRgb = GL_FUNC_ADD, blendEquationAlpha = GL_FUNC_ADD;
   GLboolean blend = 0, depthTest = 0, scissorTest = 0, stencilTest = 0, cullFace = 0;
   GLint packAlignment = 4;
   GLint attribEnabled = 0, attribSize = 4, attribType = GL_FLOAT, attribNormalized = 0, attribStride = 0,
@@ -32,12 +30,6 @@ struct SavedState {
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
     blend = glIsEnabled(GL_BLEND);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendEquationRgb);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &blendEquationAlpha);
     depthTest = glIsEnabled(GL_DEPTH_TEST);
     scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     stencilTest = glIsEnabled(GL_STENCIL_TEST);
@@ -68,9 +60,6 @@ struct SavedState {
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     setEnabled(GL_BLEND, blend);
-    glBlendFuncSeparate(static_cast<GLenum>(blendSrcRgb), static_cast<GLenum>(blendDstRgb),
-                        static_cast<GLenum>(blendSrcAlpha), static_cast<GLenum>(blendDstAlpha));
-    glBlendEquationSeparate(static_cast<GLenum>(blendEquationRgb), static_cast<GLenum>(blendEquationAlpha));
     setEnabled(GL_DEPTH_TEST, depthTest);
     setEnabled(GL_SCISSOR_TEST, scissorTest);
     setEnabled(GL_STENCIL_TEST, stencilTest);
@@ -82,6 +71,28 @@ struct SavedState {
     glActiveTexture(static_cast<GLenum>(activeTexture));
     glUseProgram(static_cast<GLuint>(program));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  }
+};
+
+// The blend function and equations, kept apart from SavedState since only drawing the views' images changes
+// them: the passes that run every frame need not query them.
+struct SavedBlendFunction {
+  GLint srcRgb = GL_ONE, dstRgb = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO;
+  GLint equationRgb = GL_FUNC_ADD, equationAlpha = GL_FUNC_ADD;
+
+  SavedBlendFunction() {
+    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equationRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
+  }
+
+  ~SavedBlendFunction() {
+    glBlendFuncSeparate(static_cast<GLenum>(srcRgb), static_cast<GLenum>(dstRgb),
+                        static_cast<GLenum>(srcAlpha), static_cast<GLenum>(dstAlpha));
+    glBlendEquationSeparate(static_cast<GLenum>(equationRgb), static_cast<GLenum>(equationAlpha));
   }
 };
 
@@ -260,6 +271,7 @@ bool FramePresenter::drawImages(GLuint framebuffer, int viewportWidth, int viewp
   }
   if (images.empty() || viewportWidth <= 0 || viewportHeight <= 0) return true;
   SavedState saved(bindVertexArray_);
+  SavedBlendFunction savedBlendFunction;
   GLint unpackAlignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
   if (!ensureProgram()) return false;

@@ -53,7 +53,9 @@ bool isContainedRelativePath(const std::string& path) {
 Bundle Bundle::mainBundle() {
   const char* env = std::getenv("IOSKIT_BUNDLE");
   if (env && *env) return Bundle(env);
-  std::string dir = executableDirectory();
+  // Read once: every log line asks for the application's name, and the executable does not move while it
+  // runs.
+  static const std::string dir = executableDirectory();
   return Bundle(dir == "/" ? "/bundle" : dir + "/bundle");
 }
 

@@ -190,4 +190,13 @@ bool FileManager::writeAtomically(const std::string& path, const void* bytes, si
   return true;
 }
 
+std::string FileManager::moveAsideAsCorrupt(const std::string& path) {
+  std::string aside = path + kCorruptSuffix;
+  if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+  const int error = errno;
+  aside.clear();
+  errno = error;
+  return aside;
+}
+
 }  // namespace ioskit

@@ -1,7 +1,6 @@
 #include "ioskit/foundation/UserDefaults.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -69,8 +68,8 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
   }
   // The next synchronize would replace the file; what it holds is kept aside instead (only the latest
   // unreadable file), for the player or a developer to look at.
-  const std::string aside = path_ + kCorruptSuffix;
-  if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+  const std::string aside = FileManager::moveAsideAsCorrupt(path_);
+  if (!aside.empty()) {
     log("user defaults %s are unreadable; moved aside to %s, starting from empty settings", path_.c_str(),
         aside.c_str());
   } else {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ioskit/foundation/FileManager.h"
 #include "ioskit/foundation/PlistValue.h"
 
 namespace ioskit {
@@ -44,7 +45,7 @@ class UserDefaults {
 
   static constexpr const char* kFileName = "UserDefaults.plist";
   static constexpr const char* kBundledDefaultsFileName = "Settings.plist";
-  static constexpr const char* kCorruptSuffix = ".corrupt";
+  static constexpr const char* kCorruptSuffix = FileManager::kCorruptSuffix;
 
  private:
   std::string path_;

@@ -1,7 +1,6 @@
 #include "ioskit/games/LeaderboardStore.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "ioskit/Log.h"
@@ -63,8 +62,8 @@ bool LeaderboardStore::add(const std::string& leaderboard, const std::vector<Ent
   std::optional<Boards> boards = readBoards(path_);
   if (!boards) {
     // Whatever the file holds stays on disk beside the new one.
-    const std::string aside = path_ + kUnreadableSuffix;
-    if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+    const std::string aside = FileManager::moveAsideAsCorrupt(path_);
+    if (aside.empty()) {
       log("leaderboards: %s cannot be read nor moved aside; the scores are not kept", path_.c_str());
       return false;
     }

@@ -36,8 +36,6 @@ class LeaderboardStore {
   std::vector<Entry> bestScores(const std::string& leaderboard, size_t limit = kMaxEntries) const;
 
   static constexpr const char* kFileName = "Leaderboards.plist";
-  // Where an unreadable file is moved before a new one is written: the path with this suffix.
-  static constexpr const char* kUnreadableSuffix = ".corrupt";
   static constexpr size_t kMaxEntries = 100;
 
  private:

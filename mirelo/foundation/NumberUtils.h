@@ -13,4 +13,9 @@ double stringToDouble(const char* text);
 // does n above 2^30, whose next power of two does not fit a signed 32-bit result.
 int32_t nextPowerOfTwo(int32_t n);
 
+// True for 1, 2, 4, 8, ...; false for 0.
+constexpr bool isPowerOfTwo(uint32_t n) {
+  return n != 0 && (n & (n - 1)) == 0;
+}
+
 }  // namespace mirelo

@@ -30,9 +30,6 @@ uint64_t readLe64(const unsigned char* p) {
   return readLe32(p) | (static_cast<uint64_t>(readLe32(p + 4)) << 32);
 }
 
-bool isPowerOfTwo(uint32_t side) {
-  return side != 0 && (side & (side - 1)) == 0;
-}
 uint32_t halve(uint32_t v) {
   return std::max(v / 2, 1u);
 }
@@ -138,6 +135,11 @@ PvrLevelRule pvrLevelRule(PixelFormat fileFormat, PixelFormat deviceFormat) {
   return rule;
 }
 
+// PVRTC blocks are laid out only for sides that are powers of two: other sides have no level layout at all.
+bool hasPvrtcLayout(PixelFormat fileFormat, uint32_t width, uint32_t height) {
+  return !isPvrtc(fileFormat) || (isPowerOfTwo(width) && isPowerOfTwo(height));
+}
+
 // Bytes a level must at least hold for its pixels to be there.
 size_t pvrLevelMinimum(PixelFormat fileFormat, const PvrLevelRule& rule, uint32_t w, uint32_t h) {
   if (isPvrtc(fileFormat)) return pvrtcDataSize(w, h, isTwoBpp(fileFormat));
@@ -181,10 +183,9 @@ struct PvrWalk {
     const uint64_t blockBytes = static_cast<uint64_t>(rule.blockWidth) * rule.blockHeight * rule.bits / 8;
     const size_t remaining = dataLength - *offset;
     const size_t size = static_cast<size_t>(std::min<uint64_t>(across * down * blockBytes, remaining));
-    // A minimum of 0 means the level has no valid layout at all (PVRTC sides that are not powers of two):
-    // refused here, before a decoded block of w x h pixels is reserved for it.
-    const size_t minimum = pvrLevelMinimum(fileFormat, rule, w, h);
-    if (minimum == 0 || size < minimum) {
+    // The headers have refused PVRTC sides without a layout, and halving keeps a power of two one, so every
+    // level here has a minimum; a level short of it is refused before a decoded block is reserved for it.
+    if (size < pvrLevelMinimum(fileFormat, rule, w, h)) {
       error = "a mipmap level runs past the end of the data";
       return false;
     }
@@ -249,7 +250,7 @@ bool Image::initWithPVRv2Data(const unsigned char* bytes, size_t length) {
     return failContainer("PVR", "BGRA8888 is not supported on this device");
   }
   const PixelFormat fileFormat = found->second;
-  if (isPvrtc(fileFormat) && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+  if (!hasPvrtcLayout(fileFormat, width, height)) {
     return failContainer("PVR", "PVRTC sides must be powers of two");
   }
   const PixelFormat format = deviceFormatFor(fileFormat, support);
@@ -307,7 +308,7 @@ bool Image::initWithPVRv3Data(const unsigned char* bytes, size_t length) {
   const PixelFormat format = deviceFormatFor(fileFormat, support);
   if (pixelFormatBitsPerPixel(format) == 0) return failContainer("PVR", "no texture format for the data");
   if (!acceptsSize("PVR", width, height)) return false;
-  if (isPvrtc(fileFormat) && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+  if (!hasPvrtcLayout(fileFormat, width, height)) {
     return failContainer("PVR", "PVRTC sides must be powers of two");
   }
   if (metadataLength > length - kPvrHeaderSize) return failContainer("PVR", "metadata runs past the end");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mirelo/foundation/NumberUtils.h"
+
 namespace mirelo {
 namespace {
 
@@ -18,10 +20,6 @@ uint32_t readLe32(const uint8_t* p) {
 }
 uint64_t readLe64(const uint8_t* p) {
   return readLe32(p) | (static_cast<uint64_t>(readLe32(p + 4)) << 32);
-}
-
-bool isPowerOfTwo(uint32_t v) {
-  return v != 0 && (v & (v - 1)) == 0;
 }
 
 uint32_t blocksOf(uint32_t pixels) {

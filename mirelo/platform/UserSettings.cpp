@@ -54,8 +54,8 @@ bool isAbandoned(const std::string& path) {
 // A legacy file that cannot be read or parsed would otherwise be read, and logged, at every access. After
 // one failed migration it is renamed aside, kept for a look but never read again.
 void abandonLegacyFile() {
-  const std::string aside = legacyFilePath + ".corrupt";
-  if (std::rename(legacyFilePath.c_str(), aside.c_str()) == 0) {
+  const std::string aside = ioskit::FileManager::moveAsideAsCorrupt(legacyFilePath);
+  if (!aside.empty()) {
     ioskit::log("the legacy settings file %s is unusable; moved aside to %s", legacyFilePath.c_str(),
                 aside.c_str());
     return;

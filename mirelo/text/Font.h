@@ -48,6 +48,17 @@ class Font : public Ref {
  protected:
   Font() = default;
 
+  // The kernings of getKerningsForText, from the font's kerning of one pair of characters: each pair's at its
+  // second character, 0 at the first; all 0 when the font has no kerning pairs.
+  template <typename PairKerning>
+  static std::vector<int32_t> kerningsForPairs(const std::u16string& text, bool hasKerning,
+                                               const PairKerning& pairKerning) {
+    std::vector<int32_t> kernings(text.size(), 0);
+    if (!hasKerning) return kernings;
+    for (size_t i = 0; i + 1 < text.size(); ++i) kernings[i + 1] = pairKerning(text[i], text[i + 1]);
+    return kernings;
+  }
+
   GlyphSet glyphSet_ = GlyphSet::ASCII;
   // Owned copy, or empty when none is held.
   std::string customGlyphs_;

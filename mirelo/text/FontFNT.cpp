@@ -79,11 +79,9 @@ FontAtlas* FontFNT::createFontAtlas() {
 }
 
 std::vector<int32_t> FontFNT::getKerningsForText(const std::u16string& text) const {
-  if (text.empty()) return {};
-  std::vector<int32_t> kernings(text.size(), 0);
-  if (!configuration_->hasKernings()) return kernings;
-  for (size_t i = 0; i + 1 < text.size(); ++i) kernings[i + 1] = getHorizontalKerning(text[i], text[i + 1]);
-  return kernings;
+  return kerningsForPairs(text, configuration_->hasKernings(), [this](char16_t first, char16_t second) {
+    return getHorizontalKerning(first, second);
+  });
 }
 
 int FontFNT::getHorizontalKerning(char16_t first, char16_t second) const {

@@ -244,15 +244,10 @@ FontAtlas* FontFreeType::createFontAtlas() {
 }
 
 std::vector<int32_t> FontFreeType::getKerningsForText(const std::u16string& text) const {
-  std::vector<int32_t> kernings;
-  if (!face_ || text.empty()) return kernings;
-  kernings.assign(text.size(), 0);
-  if (FT_HAS_KERNING(face_) && text.size() > 1) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-      kernings[i + 1] = getHorizontalKerning(text[i], text[i + 1]);
-    }
-  }
-  return kernings;
+  if (!face_) return {};
+  return kerningsForPairs(text, FT_HAS_KERNING(face_), [this](char16_t first, char16_t second) {
+    return getHorizontalKerning(first, second);
+  });
 }
 
 int FontFreeType::getHorizontalKerning(char16_t first, char16_t second) const {

@@ -310,7 +310,12 @@ void Label::setString(const std::string& text) {
   utf8Text_ = text;
   contentDirty_ = true;
   std::u16string utf16;
-  if (TextUtils::utf8ToUtf16(text, utf16)) utf16Text_ = std::move(utf16);
+  if (TextUtils::utf8ToUtf16(text, utf16)) {
+    unwrappedUtf16Text_ = utf16;
+    utf16Text_ = std::move(utf16);
+  } else {
+    unwrappedUtf16Text_.reset();
+  }
 }
 
 void Label::setDimensions(float width, float height) {
@@ -460,8 +465,7 @@ void Label::removeOwnChild(Node* child) {
 }
 
 void Label::updateContent() {
-  std::u16string utf16;
-  if (TextUtils::utf8ToUtf16(utf8Text_, utf16)) utf16Text_ = std::move(utf16);
+  if (unwrappedUtf16Text_) utf16Text_ = *unwrappedUtf16Text_;
   countLines();
   if (fontAtlas_) computeKernings();
   removeOwnChild(systemFontSprite_);

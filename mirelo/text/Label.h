@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,9 @@ class Label : public SpriteBatchNode, public LabelProtocol {
   int lineCount_ = -1;
   std::u16string utf16Text_;
   std::string utf8Text_;
+  // The UTF-16 form of the UTF-8 text as converted once, before wrapping (which rewrites the UTF-16 text);
+  // none when the UTF-8 text does not convert, so the last UTF-16 text stays.
+  std::optional<std::u16string> unwrappedUtf16Text_{std::u16string()};
   float fontScale_ = 1.0f;
   // The scale the user asked for, kept apart from the font scale of distance-field fonts.
   float userScaleX_ = 1.0f;

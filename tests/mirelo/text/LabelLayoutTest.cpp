@@ -168,5 +168,18 @@ TEST_F(LabelLayoutTest, PlacesWrapsAndAlignsLetters) {
   }
 }
 
+// Wrapping rewrites the UTF-16 text with line feeds; a later layout starts again from the text as set.
+TEST_F(LabelLayoutTest, LaysOutAgainFromTheUnwrappedText) {
+  Label* label = gridLabel();
+  label->setString("aaa bbb");
+  label->setDimensions(45, 0);
+  EXPECT_EQ(lines(label), (std::vector<std::string>{"40: a@0 a@10 a@20", "20: b@0 b@10 b@20"}));
+  EXPECT_EQ(label->getUtf16String(), u"aaa\nbbb");
+
+  label->setDimensions(0, 0);
+  EXPECT_EQ(lines(label), (std::vector<std::string>{"20: a@0 a@10 a@20 b@40 b@50 b@60"}));
+  EXPECT_EQ(label->getUtf16String(), u"aaa bbb");
+}
+
 }  // namespace
 }  // namespace mirelo::test
