@@ -33,4 +33,8 @@ struct Rect {
 
 inline constexpr Rect Rect::ZERO{0.0f, 0.0f, 0.0f, 0.0f};
 
+// The part of a that lies inside b: its origin the larger of the two, its far edges the smaller, and never a
+// negative extent (rectangles that do not meet give a zero width or height).
+Rect overlapRect(const Rect& a, const Rect& b);
+
 }  // namespace mirelo

@@ -337,7 +337,9 @@ void Layout::drawFullScreenQuad() {
   if (program) {
     program->use();
     const GLfloat white[4] = {1, 1, 1, 1};
-    program->setUniform4fv(program->getUniformLocation("u_color"), white, 1);
+    // The location from the table the program read when it linked, not a GL query on every clipped draw.
+    const Uniform* color = program->getUniform("u_color");
+    program->setUniform4fv(color ? color->location : -1, white, 1);
     program->applyBuiltinUniforms();
     GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosition);
     const GLfloat corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
@@ -434,22 +436,7 @@ const Rect& Layout::clipRectInWorld() {
   if (clippingParent_ == nullptr) {
     clippingRect_ = Rect(origin.x, origin.y, w, h);
   } else {
-    const Rect parent = clippingParent_->clipRectInWorld();
-    float x = origin.x;
-    float width = w;
-    if (origin.x < parent.origin.x) {
-      x = parent.origin.x;
-      width += origin.x - parent.origin.x;
-    }
-    if (origin.x + w > parent.getMaxX()) width -= origin.x + w - parent.getMaxX();
-    float y = origin.y;
-    float height = h;
-    if (origin.y + h > parent.getMaxY()) height -= origin.y + h - parent.getMaxY();
-    if (origin.y < parent.origin.y) {
-      y = parent.origin.y;
-      height += origin.y - parent.origin.y;
-    }
-    clippingRect_ = Rect(x, y, std::max(0.0f, width), std::max(0.0f, height));
+    clippingRect_ = overlapRect(Rect(origin.x, origin.y, w, h), clippingParent_->clipRectInWorld());
   }
   clippingRectDirty_ = false;
   return clippingRect_;

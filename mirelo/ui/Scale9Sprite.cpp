@@ -34,15 +34,6 @@ void main()
 }
 )";
 
-// The part of a that lies inside b (never a negative extent).
-Rect overlapRect(const Rect& a, const Rect& b) {
-  const float x = std::max(a.origin.x, b.origin.x);
-  const float y = std::max(a.origin.y, b.origin.y);
-  const float right = std::min(a.getMaxX(), b.getMaxX());
-  const float bottom = std::min(a.getMaxY(), b.getMaxY());
-  return Rect(x, y, std::max(0.0f, right - x), std::max(0.0f, bottom - y));
-}
-
 constexpr BlendFunc kAlphaBlend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 constexpr BlendFunc kPremultipliedBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 
@@ -499,39 +490,30 @@ void Scale9Sprite::cleanup() {
   forEachSlice([](Node* slice) { slice->cleanup(); });
 }
 
+// The node's own colour and opacity rules, then the image sprite and the slices, which are drawn as this
+// sprite and so always follow it, cascade or not.
 void Scale9Sprite::updateDisplayedColor(const ColorRGB& parentColor) {
-  displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255);
-  displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255);
-  displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255);
-  updateColor();
+  Node::updateDisplayedColor(parentColor);
   if (imageSprite_) imageSprite_->updateDisplayedColor(displayedColor_);
   const ColorRGB color = displayedColor_;
   forEachSlice([&color](Node* slice) { slice->updateDisplayedColor(color); });
-  if (cascadeColorEnabled_) {
-    for (Node* child : children_) child->updateDisplayedColor(displayedColor_);
-  }
 }
 
 void Scale9Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
-  displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
-  updateColor();
+  Node::updateDisplayedOpacity(parentOpacity);
   if (imageSprite_) imageSprite_->updateDisplayedOpacity(displayedOpacity_);
   const uint8_t opacity = displayedOpacity_;
   forEachSlice([opacity](Node* slice) { slice->updateDisplayedOpacity(opacity); });
-  if (cascadeOpacityEnabled_) {
-    for (Node* child : children_) child->updateDisplayedOpacity(displayedOpacity_);
-  }
 }
 
 void Scale9Sprite::disableCascadeColor() {
-  for (Node* child : children_) child->updateDisplayedColor(ColorRGB::WHITE);
+  Node::disableCascadeColor();
   forEachSlice([](Node* slice) { slice->updateDisplayedColor(ColorRGB::WHITE); });
   if (imageSprite_) imageSprite_->updateDisplayedColor(ColorRGB::WHITE);
 }
 
 void Scale9Sprite::disableCascadeOpacity() {
-  displayedOpacity_ = realOpacity_;
-  for (Node* child : children_) child->updateDisplayedOpacity(255);
+  Node::disableCascadeOpacity();
   forEachSlice([](Node* slice) { slice->updateDisplayedOpacity(255); });
 }
 

@@ -121,11 +121,11 @@ void Widget::setTouchEnabled(bool enabled) {
 
 bool Widget::canTakeTouch() const {
   if (!visible_ || !enabled_) return false;
-  for (Widget* ancestor = findAncestorWidget(this); ancestor; ancestor = findAncestorWidget(ancestor)) {
-    if (!ancestor->isEnabled()) return false;
-  }
+  // Every ancestor must be visible, and every ancestor that is a widget enabled too.
   for (const Node* node = parent_; node; node = node->getParent()) {
     if (!node->isVisible()) return false;
+    const auto* widget = dynamic_cast<const Widget*>(node);
+    if (widget && !widget->isEnabled()) return false;
   }
   return true;
 }

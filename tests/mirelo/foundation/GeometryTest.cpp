@@ -68,6 +68,28 @@ TEST(Rect, ContainsPointIncludesEdges) {
   EXPECT_FALSE(Rect(0, 0, -10, 10).containsPoint(Vec2(-5, 5)));
 }
 
+TEST(Rect, OverlapIsThePartInsideBothAndNeverNegative) {
+  const Rect b(10, 20, 30, 40);  // x 10..40, y 20..60
+  struct Case {
+    Rect a;
+    Rect overlap;
+  };
+  const Case cases[] = {
+      {{0, 0, 100, 100}, {10, 20, 30, 40}},  // b inside a
+      {{15, 25, 5, 5}, {15, 25, 5, 5}},      // a inside b
+      {{0, 50, 20, 30}, {10, 50, 10, 10}},   // over the left and top edges
+      {{35, 10, 20, 20}, {35, 20, 5, 10}},   // over the right and bottom edges
+      {{50, 25, 10, 10}, {50, 25, 0, 10}},   // right of b: no width, never negative
+      {{12, 70, 5, 5}, {12, 70, 5, 0}},      // above b: no height
+      {{40, 60, 5, 5}, {40, 60, 0, 0}},      // touching at a corner
+  };
+  for (const Case& c : cases) {
+    const Rect r = overlapRect(c.a, b);
+    EXPECT_TRUE(r.equals(c.overlap)) << r.origin.x << "," << r.origin.y << " " << r.size.width << "x"
+                                     << r.size.height;
+  }
+}
+
 TEST(AffineTransform, PointApplyEvaluatesInDouble) {
   const AffineTransform t{2, 1, -1, 3, 10, 20};
   expectNear(pointApplyAffineTransform(Vec2(1, 0), t), Vec2(12, 21));

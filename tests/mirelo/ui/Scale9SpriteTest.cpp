@@ -227,6 +227,50 @@ TEST_F(Scale9SpriteTest, ReloadingAnImageKeepsTheColourAndOpacitySetOnTheNode) {
   EXPECT_EQ(sprite->getSprite()->getDisplayedOpacity(), 128);
 }
 
+TEST_F(Scale9SpriteTest, ColourAndOpacityReachTheSlicesAlwaysAndTheChildrenOnlyWhileCascading) {
+  Texture2D* texture = makeTexture(6, 6, [](int, int) { return 0xffffffffu; });
+  Scale9Sprite* sprite = Scale9Sprite::create();
+  sprite->initWithSprite(Sprite::createFromTexture(texture), Rect::ZERO, Rect(2, 2, 2, 2));
+  Node* child = Sprite::createFromTexture(texture);
+  sprite->addChild(child);
+  sprite->setColor(ColorRGB(200, 100, 50));
+  sprite->setOpacity(200);
+
+  sprite->updateDisplayedColor(ColorRGB(128, 255, 0));
+  sprite->updateDisplayedOpacity(128);
+  const ColorRGB tinted(100, 100, 0);  // 200 * 128 / 255 = 100.4, 100 * 255 / 255, 50 * 0 / 255
+  EXPECT_EQ(sprite->getDisplayedColor(), tinted);
+  EXPECT_EQ(sprite->getDisplayedOpacity(), 100);  // 200 * 128 / 255 = 100.4
+  ASSERT_FALSE(sprite->getSlices().empty());
+  for (Node* part : sprite->getSlices()) {
+    EXPECT_EQ(part->getDisplayedColor(), tinted);
+    EXPECT_EQ(part->getDisplayedOpacity(), 100);
+  }
+  EXPECT_EQ(sprite->getSprite()->getDisplayedColor(), tinted);
+  EXPECT_EQ(sprite->getSprite()->getDisplayedOpacity(), 100);
+  EXPECT_EQ(child->getDisplayedColor(), ColorRGB::WHITE);  // no cascade yet
+  EXPECT_EQ(child->getDisplayedOpacity(), 255);
+
+  sprite->setCascadeColorEnabled(true);
+  sprite->setCascadeOpacityEnabled(true);
+  sprite->updateDisplayedColor(ColorRGB(128, 255, 0));
+  sprite->updateDisplayedOpacity(128);
+  EXPECT_EQ(child->getDisplayedColor(), tinted);
+  EXPECT_EQ(child->getDisplayedOpacity(), 100);
+
+  // Switching the cascade off gives the children and the slices back their own colour and opacity.
+  sprite->setCascadeColorEnabled(false);
+  sprite->setCascadeOpacityEnabled(false);
+  EXPECT_EQ(sprite->getDisplayedOpacity(), 200);
+  EXPECT_EQ(child->getDisplayedColor(), ColorRGB::WHITE);
+  EXPECT_EQ(child->getDisplayedOpacity(), 255);
+  for (Node* part : sprite->getSlices()) {
+    EXPECT_EQ(part->getDisplayedColor(), ColorRGB::WHITE);
+    EXPECT_EQ(part->getDisplayedOpacity(), 255);
+  }
+  EXPECT_EQ(sprite->getSprite()->getDisplayedColor(), ColorRGB::WHITE);
+}
+
 TEST_F(Scale9SpriteTest, TheGreyLookIsBuiltOnceAndShowsLuminanceUntinted) {
   auto* scene = Scene::create();
   Texture2D* texture = makeTexture(6, 6, [](int, int) { return 0xff0000ffu; });

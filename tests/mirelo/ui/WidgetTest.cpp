@@ -92,6 +92,17 @@ TEST_F(WidgetTest, ATouchIsClaimedOnlyInsideAWidgetThatCanTakeIt) {
          return outer;
        },
        false},
+      {"inside a disabled widget with a plain node between", Vec2(30, 30),
+       [](Recorder* widget) -> Node* {
+         Widget* outer = Widget::create();
+         outer->setEnabled(false);
+         outer->setAnchorPoint(Vec2::ZERO);
+         Node* holder = testing::TestNode::create();
+         holder->addChild(widget);
+         outer->addChild(holder);
+         return outer;
+       },
+       false},
       {"under an invisible node", Vec2(30, 30),
        [](Recorder* widget) -> Node* {
          Node* holder = testing::TestNode::create();
