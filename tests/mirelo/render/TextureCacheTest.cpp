@@ -138,7 +138,8 @@ TEST_F(TextureCacheTest, PrefetchedPicturesAreTakenOnceAndTheCacheUsesThem) {
   const std::string a = writePng("a.png", 2, 1);
   const std::string b = writePng("b.png", 3, 1);
   root_.write("bundle/broken.png", "\x89PNG\r\n\x1a\nnot really a png at all");
-  ImagePrefetch::start({"a.png", "broken.png", "missing.png", "b.png"});
+  // Decoded in the order given: once a.png is taken, b.png has been read, and it can change on disk below.
+  ImagePrefetch::start({"b.png", "a.png", "broken.png", "missing.png"});
   // A second list while the first still holds pictures is ignored.
   ImagePrefetch::start({"b.png"});
 
