@@ -717,6 +717,8 @@ void Node::resume() {
 }
 
 void Node::update(float delta) {
+  if (updateScriptHandler_ != 0)
+    ScriptEngineRegistry::getInstance()->sendScheduleEvent(updateScriptHandler_, delta, this);
   ComponentContainer* container = extras_ ? extras_->componentContainer : nullptr;
   if (container != nullptr && !container->isEmpty()) container->visit(delta);
 }

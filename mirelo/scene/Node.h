@@ -210,6 +210,8 @@ class Node : public Ref {
 
   virtual void resume();
   virtual void pause();
+  // The per-frame update: a script binding's update function first, when one is bound, then the
+  // components.
   virtual void update(float delta);
   virtual void updateTransform();
 
