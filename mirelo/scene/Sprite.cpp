@@ -509,6 +509,11 @@ void Sprite::setIgnoreAnchorPointForPosition(bool ignore) {
   Node::setIgnoreAnchorPointForPosition(ignore);
 }
 
+void Sprite::onEnter() {
+  if (offerEnterToScript()) return;
+  Node::onEnter();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Children while batched
 

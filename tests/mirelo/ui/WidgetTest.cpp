@@ -11,11 +11,13 @@
 
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerTouchOneByOne.h"
+#include "mirelo/scene/Sprite.h"
 #include "mirelo/ui/ImageView.h"
 #include "mirelo/ui/Layout.h"
 #include "mirelo/ui/LinearLayoutParameter.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/mirelo/ui/WidgetTestSupport.h"
+#include "tests/support/RecordingScriptEngine.h"
 
 namespace mirelo {
 namespace {
@@ -346,6 +348,52 @@ TEST_F(WidgetTest, ACloneCopiesSettingsCallbacksAndWidgetChildren) {
   drawFrame();
   tap(Vec2(30, 30));
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WidgetTest, SpritesProtectedNodesAndLayoutsOfferTheirEnterToAScriptBindingFirst) {
+  const struct {
+    const char* kind;
+    std::function<Node*()> make;
+    size_t offers;  // how many hooks on the way in offer the enter when none takes it over
+  } kinds[] = {
+      {"sprite", [] { return static_cast<Node*>(Sprite::create()); }, 2},
+      {"protected node",
+       [] { return static_cast<Node*>(testing::RecordingProtectedNode::create("p", nullptr)); }, 2},
+      {"layout", [] { return static_cast<Node*>(ui::Layout::create()); }, 3},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    test::ScopedScriptEngine engine(2);  // before the nodes: they take their script type from it
+
+    // Taken over by the first offer: nothing of the node's own enter runs.
+    engine->answer = 1;
+    Node* node = k.make();
+    Node* child = testing::TestNode::create();
+    node->addChild(child);
+    node->onEnter();
+    EXPECT_FALSE(node->isRunning());
+    EXPECT_FALSE(child->isRunning());
+    EXPECT_EQ(engine->nodeActionsOf(node), std::vector<int32_t>{0});
+
+    // Declined: every hook on the way in offers it, then the node enters.
+    engine->answer = 0;
+    node = k.make();
+    node->onEnter();
+    EXPECT_TRUE(node->isRunning());
+    EXPECT_EQ(engine->nodeActionsOf(node), std::vector<int32_t>(k.offers, 0));
+    node->onExit();
+
+    // While the binding is itself calling in, these offers stand aside and leave that state to the node's
+    // own hook, which clears it: the node enters and nothing is sent.
+    engine->answer = 1;
+    engine->inScriptCall = true;
+    node = k.make();
+    node->onEnter();
+    EXPECT_TRUE(node->isRunning());
+    EXPECT_TRUE(engine->nodeActionsOf(node).empty());
+    EXPECT_FALSE(engine->inScriptCall);
+    node->onExit();
+  }
 }
 
 }  // namespace
