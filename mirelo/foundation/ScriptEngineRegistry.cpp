@@ -51,6 +51,12 @@ int ScriptEngineRegistry::sendScheduleEvent(int handler, float elapsed, Ref* tar
   return engine_->postEvent(&event);
 }
 
+void ScriptEngineRegistry::sendDirectorRestartEvent() {
+  if (!engine_) return;
+  ScriptEvent event{ScriptEventKind::DirectorRestart, nullptr};
+  engine_->postEvent(&event);
+}
+
 bool ScriptEngineRegistry::sendNodeEventOrClearScriptFlag(Ref* node, NodeScriptAction action) {
   if (!engine_) return false;
   if (engine_->isInScriptCall()) {

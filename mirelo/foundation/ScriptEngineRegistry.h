@@ -29,6 +29,8 @@ class ScriptEngineRegistry {
   // Runs the script function `handler` with the seconds elapsed; target is the node it updates, if any.
   // Returns the engine's answer; 0 with no engine.
   int sendScheduleEvent(int handler, float elapsed, Ref* target);
+  // Tells the engine that the director restarted; nothing with no engine.
+  void sendDirectorRestartEvent();
 
  private:
   ScriptEngineRegistry() = default;
