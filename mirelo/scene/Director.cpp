@@ -149,6 +149,10 @@ bool Director::init() {
     if (scene && scene->getDefaultCamera() != Node::getVisitingCamera()) return nullptr;
     return &director->getMatrix(MatrixStackType::PROJECTION);
   };
+  hooks.sceneLights = []() -> const std::vector<LightProtocol*>* {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    return scene ? &scene->getLights() : nullptr;
+  };
   hooks.visitingCameraDepth = [](const Mat4& transform, float* depth) {
     const Camera* camera = Node::getVisitingCamera();
     if (!camera) return false;
