@@ -350,6 +350,66 @@ TEST_F(WidgetTest, ACloneCopiesSettingsCallbacksAndWidgetChildren) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A target of touch events in the older style: an object and one of its member functions.
+class TouchTarget : public Ref {
+ public:
+  explicit TouchTarget(std::vector<std::string>* log) : log_(log) {}
+  void heard(Ref* sender, Widget::TouchPhase phase) {
+    log_->push_back(static_cast<Node*>(sender)->getName() + " target " +
+                    std::to_string(static_cast<int>(phase)));
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// A widget whose touch-event target is set, as a binding of that style would set it.
+class TargetedWidget : public Widget {
+ public:
+  static TargetedWidget* create(TouchTarget* target) {
+    auto* widget = new TargetedWidget();
+    widget->init();
+    widget->touchEventTarget_ = target;
+    widget->touchEventSelector_ = static_cast<TouchEventSelector>(&TouchTarget::heard);
+    widget->autorelease();
+    return widget;
+  }
+};
+
+TEST_F(WidgetTest, TheTouchEventTargetHearsEachPhaseBetweenTheCallbackAndTheClickAndIsCloned) {
+  std::vector<std::string> log;
+  TouchTarget target(&log);
+  TargetedWidget* widget = TargetedWidget::create(&target);
+  widget->setName("w");
+  widget->setSizeFromRenderer(false);
+  widget->setContentSize(Size(20, 20));
+  widget->setPosition(Vec2(30, 30));
+  widget->setTouchEnabled(true);
+  widget->setTouchCallback([&log](Ref* sender, Widget::TouchPhase phase) {
+    log.push_back(static_cast<Node*>(sender)->getName() + " callback " +
+                  std::to_string(static_cast<int>(phase)));
+  });
+  widget->setClickCallback(
+      [&log](Ref* sender) { log.push_back(static_cast<Node*>(sender)->getName() + " click"); });
+  scene_->addChild(widget);
+  drawFrame();
+  tap(Vec2(30, 30));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"w callback 0", "w target 0", "w callback 2", "w target 2", "w click"}));
+
+  Widget* copy = widget->clone();
+  ASSERT_NE(copy, nullptr);
+  copy->setName("copy");
+  scene_->removeChild(widget);
+  scene_->addChild(copy);
+  drawFrame();
+  log.clear();
+  touch(EventTouch::Phase::Began, Vec2(30, 30));
+  touch(EventTouch::Phase::Cancelled, Vec2(30, 30));
+  EXPECT_EQ(log, (std::vector<std::string>{"copy callback 0", "copy target 0", "copy callback 3",
+                                           "copy target 3"}));
+}
+
 TEST_F(WidgetTest, SpritesProtectedNodesAndLayoutsOfferTheirEnterToAScriptBindingFirst) {
   const struct {
     const char* kind;
