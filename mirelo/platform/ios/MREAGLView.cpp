@@ -31,7 +31,16 @@ std::unique_ptr<MREAGLView> MREAGLView::viewWithFrame(ioskit::Rect frame, const 
 }
 
 std::unique_ptr<MREAGLView> MREAGLView::viewWithFrame(ioskit::Rect frame) {
-  return viewWithFrame(frame, ioskit::kColorFormatRGB565, 0, false, nullptr, false, 0);
+  return viewWithFrame(frame, ioskit::kColorFormatRGB565, 0);
+}
+
+std::unique_ptr<MREAGLView> MREAGLView::viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat) {
+  return viewWithFrame(frame, pixelFormat, 0);
+}
+
+std::unique_ptr<MREAGLView> MREAGLView::viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat,
+                                                      GLenum depthFormat) {
+  return viewWithFrame(frame, pixelFormat, depthFormat, false, nullptr, false, 0);
 }
 
 MREAGLView::MREAGLView(ioskit::Rect frame, const std::string& pixelFormat, GLenum depthFormat,

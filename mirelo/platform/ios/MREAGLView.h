@@ -36,7 +36,12 @@ class MREAGLView : public ioskit::View, public ioskit::TextInput {
                                                    GLenum depthFormat, bool preserveBackbuffer,
                                                    ioskit::GLContext* sharegroup, bool multiSampling,
                                                    unsigned int numberOfSamples);
+  // The shorter forms: RGB565 unless a format is given, no depth buffer unless one is given, no preserved
+  // back buffer, no sharegroup, no multisampling.
   static std::unique_ptr<MREAGLView> viewWithFrame(ioskit::Rect frame);
+  static std::unique_ptr<MREAGLView> viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat);
+  static std::unique_ptr<MREAGLView> viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat,
+                                                   GLenum depthFormat);
 
   ~MREAGLView() override;
 

@@ -11,6 +11,8 @@
 #include "ioskit/Application.h"
 #include "ioskit/Bitmap.h"
 #include "ioskit/DisplayLink.h"
+#include "ioskit/GLContext.h"
+#include "ioskit/GLLayer.h"
 #include "ioskit/Headless.h"
 #include "ioskit/RunLoop.h"
 #include "ioskit/Screen.h"
@@ -226,6 +228,29 @@ TEST_F(ShellTest, TheSurfaceIsSizedFromTheViewAndKeepsItsDepthBufferOnResize) {
   EXPECT_EQ(view->convertRectFromViewToSurface({{10, 20}, {30, 40}}), (ioskit::Rect{{20, 40}, {60, 80}}));
   EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormat565"), static_cast<GLenum>(0x8D62));
   EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormatRGBA8"), static_cast<GLenum>(0x8058));
+}
+
+TEST_F(ShellTest, TheShorterViewFormsTakeRGB565AndNoDepthUnlessGiven) {
+  auto* main = static_cast<MREAGLView*>(Director::getInstance()->getGLView()->getEAGLView());
+  const ioskit::Rect frame{{0, 0}, {16, 8}};
+  const struct {
+    std::unique_ptr<MREAGLView> view;
+    const char* pixelFormat;
+    GLenum depthFormat;
+  } forms[] = {
+      {MREAGLView::viewWithFrame(frame), ioskit::kColorFormatRGB565, 0},
+      {MREAGLView::viewWithFrame(frame, ioskit::kColorFormatRGBA8), ioskit::kColorFormatRGBA8, 0},
+      {MREAGLView::viewWithFrame(frame, ioskit::kColorFormatRGBA8, 0x88F0), ioskit::kColorFormatRGBA8,
+       0x88F0},
+  };
+  for (const auto& form : forms) {
+    ASSERT_NE(form.view, nullptr);
+    EXPECT_EQ(form.view->pixelFormat(), form.pixelFormat);
+    EXPECT_EQ(form.view->depthFormat(), form.depthFormat);
+    EXPECT_FALSE(form.view->multiSampling());
+    EXPECT_EQ(form.view->frame(), frame);
+  }
+  ioskit::GLContext::setCurrent(main->context());
 }
 
 TEST_F(ShellTest, AFailedResizeStopsDrawingUntilALayoutSucceeds) {
