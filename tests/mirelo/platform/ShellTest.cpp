@@ -10,6 +10,7 @@
 
 #include "ioskit/Application.h"
 #include "ioskit/Bitmap.h"
+#include "ioskit/Device.h"
 #include "ioskit/DisplayLink.h"
 #include "ioskit/GLContext.h"
 #include "ioskit/GLLayer.h"
@@ -383,6 +384,50 @@ TEST_F(ShellTest, TypedTextReachesARegisteredTextInputClientThroughTheDispatcher
                             "willHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
                             "didHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
                         }));
+  dispatcher->setKeyboardOwner(nullptr);
+  dispatcher->removeDelegate(&client);
+}
+
+// Before system 8 the platform gave the keyboard in the screen's fixed coordinates, from 8 on in the
+// interface's own: either way a text client hears the same rectangles, in every orientation the game's
+// controller turns to.
+TEST_F(ShellTest, TheKeyboardReachesTheDispatcherAlikeInEveryOrientationAndSystemVersion) {
+  TypingClient client;
+  TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
+  dispatcher->addDelegate(&client);
+  dispatcher->setKeyboardOwner(&client);
+  GLView* glView = Director::getInstance()->getGLView();
+  auto* view = static_cast<MREAGLView*>(glView->getEAGLView());
+  ioskit::Application* application = ioskit::Application::shared();
+  const unsigned declared = application->declaredOrientations();
+  application->setDeclaredOrientations(ioskit::kOrientationMaskAll);
+  const std::string version = ioskit::Device::current().systemVersion();
+  using ioskit::InterfaceOrientation;
+  for (InterfaceOrientation orientation :
+       {InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait,
+        InterfaceOrientation::LandscapeRight}) {
+    SCOPED_TRACE(static_cast<int>(orientation));
+    ASSERT_TRUE(application->rotateTo(orientation));
+    std::vector<std::string> heard[2];
+    ioskit::Rect carets[2];
+    for (int i = 0; i < 2; ++i) {
+      ioskit::Device::current().setSystemVersion(i == 0 ? "8.0" : "7.1");
+      client.log.clear();
+      glView->setKeyboardVisible(true);
+      carets[i] = view->caretRectForPosition({});
+      glView->setKeyboardVisible(false);
+      heard[i] = client.log;
+    }
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(carets[0], carets[1]);
+    // Up from below the view to its bottom edge, across its width.
+    ASSERT_EQ(heard[1].size(), 4u);
+    EXPECT_EQ(heard[1][1].rfind("didShow 0,-", 0), 0u) << heard[1][1];
+    EXPECT_NE(heard[1][1].find(" -> 0,0 "), std::string::npos) << heard[1][1];
+    EXPECT_EQ(carets[1].size.width, view->frame().size.width);
+  }
+  ioskit::Device::current().setSystemVersion(version);
+  application->setDeclaredOrientations(declared);
   dispatcher->setKeyboardOwner(nullptr);
   dispatcher->removeDelegate(&client);
 }
