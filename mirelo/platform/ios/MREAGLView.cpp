@@ -87,16 +87,15 @@ void MREAGLView::layoutSubviews() {
   size_ = ioskit::Size{static_cast<double>(renderer_->backingWidth()),
                        static_cast<double>(renderer_->backingHeight())};
   if (!surfaceReady_) {
-    // Drawing into an incomplete framebuffer is undefined: wait for a layout that succeeds.
-    logMessage("MREAGLView: the GL surface could not be resized to %dx%d; not drawing until it can",
+    // Frames go on: GL refuses to draw into the incomplete framebuffer, and the next layout that succeeds
+    // shows them again.
+    logMessage("MREAGLView: the GL surface could not be resized to %dx%d; frames are not shown until it is",
                static_cast<int>(layer()->pixelWidth()), static_cast<int>(layer()->pixelHeight()));
-    return;
   }
   Director::getInstance()->drawScene();
 }
 
 void MREAGLView::swapBuffers() {
-  if (!surfaceReady_) return;
   const bool multiSampling = renderer_->isMultiSampling();
   if (multiSampling) {
     const auto& extensions = renderer_->context()->extensions();

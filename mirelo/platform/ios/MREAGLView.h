@@ -59,7 +59,8 @@ class MREAGLView : public ioskit::View, public ioskit::TextInput {
   MRES2Renderer* renderer() const { return renderer_.get(); }
   // Width and height of the surface after the last resize.
   ioskit::Size surfaceSize() const { return size_; }
-  // Whether the last resize gave a complete surface; nothing is drawn until one does.
+  // Whether the last resize gave a complete surface. Frames are drawn either way; GL shows none of them
+  // while it has not.
   bool isSurfaceReady() const { return surfaceReady_; }
   bool isDiscardFramebufferSupported() const { return discardFramebufferSupported_; }
   const std::string& pixelFormat() const { return pixelformat_; }

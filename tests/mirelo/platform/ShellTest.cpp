@@ -254,27 +254,31 @@ TEST_F(ShellTest, TheShorterViewFormsTakeRGB565AndNoDepthUnlessGiven) {
   ioskit::GLContext::setCurrent(main->context());
 }
 
-TEST_F(ShellTest, AFailedResizeStopsDrawingUntilALayoutSucceeds) {
+TEST_F(ShellTest, AFailedResizeStillDrawsAndALayoutThatSucceedsShowsTheFramesAgain) {
   Director* director = Director::getInstance();
   auto* view = static_cast<MREAGLView*>(director->getGLView()->getEAGLView());
   ioskit::Headless::step(1);
   const ioskit::Rect frame = view->frame();
   const uint32_t frames = director->getTotalFrames();
-  const unsigned long presented = ioskit::Headless::presentedFrames();
 
   view->setFrame({{0, 0}, {0, 0}});  // no storage for an empty surface
-  view->layoutIfNeeded();
+  view->layoutIfNeeded();            // draws at once all the same
   EXPECT_FALSE(view->isSurfaceReady());
-  ioskit::Headless::step(3);
-  EXPECT_EQ(director->getTotalFrames(), frames);
-  EXPECT_EQ(ioskit::Headless::presentedFrames(), presented);
+  EXPECT_EQ(director->getTotalFrames(), frames + 1);
+  ioskit::Headless::step(3);  // and so does the display link: the game goes on
+  EXPECT_EQ(director->getTotalFrames(), frames + 4);
+  const unsigned long presented = ioskit::Headless::presentedFrames();
 
   view->setFrame(frame);
-  view->layoutIfNeeded();  // draws at once
+  view->layoutIfNeeded();
   EXPECT_TRUE(view->isSurfaceReady());
   ioskit::Headless::step(1);
-  EXPECT_EQ(director->getTotalFrames(), frames + 2);
+  EXPECT_EQ(director->getTotalFrames(), frames + 6);
   EXPECT_GT(ioskit::Headless::presentedFrames(), presented);
+  ioskit::Bitmap shown;
+  ASSERT_TRUE(ioskit::Headless::captureFrame(shown));
+  EXPECT_EQ(shown.width(), 640);
+  EXPECT_NEAR(shown.pixel(320, 200)[0], 200, 2);
 }
 
 // A node that says when it is deleted.
