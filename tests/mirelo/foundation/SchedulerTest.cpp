@@ -352,6 +352,7 @@ TEST_F(SchedulerTest, ScriptHandlerEntriesRunAfterTimersLastFirstUntilMarkedOrUn
   EXPECT_EQ(log_, (std::vector<std::string>{"timer.tick", "script 2", "script 1"}));
   EXPECT_EQ(entries[3]->getReferenceCount(), 1u);
   // A timed entry hears the time since it last ran, as a timer does; no node is updated.
+  ASSERT_GE(engine->posted.size(), 2u);
   const test::RecordingScriptEngine::Posted timed = engine->posted[engine->posted.size() - 2];
   EXPECT_EQ(timed.kind, ScriptEventKind::Schedule);
   EXPECT_FLOAT_EQ(timed.elapsed, 0.25f);
