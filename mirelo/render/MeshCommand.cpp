@@ -22,7 +22,7 @@ void setCap(GLenum cap, bool enabled) {
   }
 }
 
-// The light uniforms of one kind, set as arrays sized for what the lit programs were compiled for.
+// The light uniforms, one array each, sized for the light counts the lit programs were compiled for.
 struct LightUniforms {
   std::vector<Vec3> dirColors, dirDirections;
   std::vector<Vec3> pointColors, pointPositions;
