@@ -1,5 +1,7 @@
 #include "ioskit/Keyboard.h"
 
+#include "ioskit/Application.h"
+#include "ioskit/Device.h"
 #include "ioskit/Screen.h"
 #include "ioskit/TextInput.h"
 #include "ioskit/View.h"
@@ -16,6 +18,28 @@ PlistValue rectValue(Rect r) {
 
 TextInput* typingTarget() {
   return dynamic_cast<TextInput*>(View::firstResponder());
+}
+
+// A frame in the interface's own coordinates as the platform reports it: before system 8, in the screen's
+// fixed coordinates (those of the device held upright, whatever the interface's orientation); from 8 on,
+// unchanged.
+Rect reportedFrame(Rect r) {
+  if (Device::compareVersions(Device::current().systemVersion(), "8.0") >= 0) return r;
+  const Application* application = Application::shared();
+  if (!application) return r;
+  const Size interface = Screen::main().bounds().size;
+  const Point o = r.origin;
+  const Size s = r.size;
+  switch (application->statusBarOrientation()) {
+    case InterfaceOrientation::PortraitUpsideDown:
+      return Rect{{interface.width - o.x - s.width, interface.height - o.y - s.height}, s};
+    case InterfaceOrientation::LandscapeRight:  // the device's top edge on the left
+      return Rect{{interface.height - o.y - s.height, o.x}, {s.height, s.width}};
+    case InterfaceOrientation::LandscapeLeft:  // the device's top edge on the right
+      return Rect{{o.y, interface.width - o.x - s.width}, {s.height, s.width}};
+    default:
+      return r;
+  }
 }
 
 }  // namespace
@@ -52,8 +76,8 @@ void Keyboard::hide() {
 
 void Keyboard::post(const char* name, Rect begin, Rect end) {
   PlistValue info = PlistValue::dictionary();
-  info.set(kFrameBeginUserInfoKey, rectValue(begin));
-  info.set(kFrameEndUserInfoKey, rectValue(end));
+  info.set(kFrameBeginUserInfoKey, rectValue(reportedFrame(begin)));
+  info.set(kFrameEndUserInfoKey, rectValue(reportedFrame(end)));
   info.set(kAnimationDurationUserInfoKey, PlistValue::real(kAnimationDuration));
   NotificationCenter::defaultCenter().post(name, this, std::move(info));
 }

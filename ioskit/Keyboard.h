@@ -10,8 +10,10 @@ namespace ioskit {
 
 // The on-screen keyboard. It comes up when a view that is a TextInput becomes the first responder and
 // goes when that view resigns; each change is posted through the default notification centre, "will"
-// then "did", with the keyboard's frame before and after the change in window points (the interface's
-// own orientation, origin top left) and the animation's duration. While it is up, what the user types
+// then "did", with the keyboard's frame before and after the change in window points (origin top left) and
+// the animation's duration. From system 8 on the frames are in the interface's own orientation; before 8,
+// as that platform gave them, in the screen's fixed coordinates: those of the device held upright, whatever
+// the interface's orientation. While it is up, what the user types
 // (the window's keys, the headless backend's injected text) goes to the first responder.
 class Keyboard {
  public:

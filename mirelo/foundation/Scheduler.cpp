@@ -42,6 +42,7 @@ struct TimerHashEntry {
 
 namespace {
 
+constexpr std::size_t kScriptHandlerRoom = 20;
 constexpr std::size_t kFunctionQueueRoom = 30;
 constexpr std::int64_t kTimersPerTarget = 10;
 
@@ -66,6 +67,7 @@ TimerTargetSelector* timerAt(const TimerHashEntry* entry, std::int64_t index) {
 }  // namespace
 
 Scheduler::Scheduler() {
+  scriptHandlerEntries_.reserve(kScriptHandlerRoom);
   functionsToPerform_.reserve(kFunctionQueueRoom);
 }
 
@@ -291,6 +293,12 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
     if (e->priority >= minPriority) targets.push_back(e->target);
   }
   for (void* target : targets) unscheduleUpdate(target);
+
+  scriptHandlerEntries_.clear();
+}
+
+void Scheduler::addScriptHandlerEntry(ScriptHandlerEntry* entry) {
+  if (entry) scriptHandlerEntries_.pushBack(entry);
 }
 
 void Scheduler::pauseTarget(void* target) {
@@ -371,6 +379,20 @@ void Scheduler::update(float dt) {
 
   updateHashLocked_ = false;
   currentTarget_ = nullptr;
+
+  // Last to first. A script function may add or drop entries: the index is checked against the list as it
+  // is now, and the entry is kept alive while its function runs.
+  for (std::size_t i = scriptHandlerEntries_.size(); i-- > 0;) {
+    if (i >= scriptHandlerEntries_.size()) continue;
+    ScriptHandlerEntry* entry = scriptHandlerEntries_.at(i);
+    if (entry->isMarkedForDeletion()) {
+      scriptHandlerEntries_.erase(i);
+    } else if (!entry->isPaused()) {
+      entry->retain();
+      entry->getTimer()->update(dt);
+      entry->release();
+    }
+  }
 
   if (functionCount_.load(std::memory_order_acquire) > 0) {
     std::vector<std::function<void()>> functions;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "mirelo/foundation/Ref.h"
+#include "mirelo/foundation/ScriptHandlerEntry.h"
 #include "mirelo/foundation/Timer.h"
 #include "mirelo/foundation/TimerTargetSelector.h"
+#include "mirelo/foundation/Vector.h"
 
 namespace mirelo {
 
@@ -53,9 +55,14 @@ class Scheduler : public Ref {
 
   // Every timer and the per-frame registration of the target.
   void unscheduleAllForTarget(void* target);
-  // Every timer of every target, and per-frame registrations from the given priority up.
+  // Every timer of every target, per-frame registrations from the given priority up, and every script
+  // handler entry.
   void unscheduleAllWithMinPriority(int minPriority);
   void unscheduleAll() { unscheduleAllWithMinPriority(INT_MIN); }
+
+  // Runs a script binding's function on the scheduler, after the timers, until the entry is marked for
+  // deletion (retained until then).
+  void addScriptHandlerEntry(ScriptHandlerEntry* entry);
 
   void pauseTarget(void* target);
   void resumeTarget(void* target);
@@ -90,6 +97,7 @@ class Scheduler : public Ref {
   TimerHashEntry* currentTarget_ = nullptr;
   bool currentTargetSalvaged_ = false;
   bool updateHashLocked_ = false;
+  Vector<ScriptHandlerEntry*> scriptHandlerEntries_;
 
   std::vector<std::function<void()>> functionsToPerform_;
   // Kept equal to functionsToPerform_.size() under the mutex, so that `update` can look for posted

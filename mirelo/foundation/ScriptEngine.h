@@ -9,6 +9,7 @@ class Ref;
 // What a script event carries.
 enum class ScriptEventKind : std::int32_t {
   Node = 0,              // data: a NodeScriptEventData
+  Schedule = 1,          // data: a ScheduleScriptEventData
   DirectorRestart = 11,  // no data
 };
 
@@ -23,6 +24,13 @@ enum class NodeScriptAction : std::int32_t {
 struct NodeScriptEventData {
   Ref* node;
   const std::int32_t* action;  // a NodeScriptAction code
+};
+
+// A script function that runs on the scheduler: a node's per-frame update, or a script timer.
+struct ScheduleScriptEventData {
+  int handler;    // the binding's id of the function
+  float elapsed;  // seconds since it last ran
+  Ref* target;    // the node updated, or null for a script timer
 };
 
 struct ScriptEvent {

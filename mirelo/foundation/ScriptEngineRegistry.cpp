@@ -44,6 +44,19 @@ int ScriptEngineRegistry::sendNodeEvent(Ref* node, NodeScriptAction action) {
   return engine_->postEvent(&event);
 }
 
+int ScriptEngineRegistry::sendScheduleEvent(int handler, float elapsed, Ref* target) {
+  if (!engine_) return 0;
+  ScheduleScriptEventData data{handler, elapsed, target};
+  ScriptEvent event{ScriptEventKind::Schedule, &data};
+  return engine_->postEvent(&event);
+}
+
+void ScriptEngineRegistry::sendDirectorRestartEvent() {
+  if (!engine_) return;
+  ScriptEvent event{ScriptEventKind::DirectorRestart, nullptr};
+  engine_->postEvent(&event);
+}
+
 bool ScriptEngineRegistry::sendNodeEventOrClearScriptFlag(Ref* node, NodeScriptAction action) {
   if (!engine_) return false;
   if (engine_->isInScriptCall()) {

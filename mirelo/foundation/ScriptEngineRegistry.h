@@ -26,6 +26,11 @@ class ScriptEngineRegistry {
   bool sendNodeEventUnlessInScript(Ref* node, NodeScriptAction action);
   // Sends a node event and returns the engine's answer; 0 with no engine.
   int sendNodeEvent(Ref* node, NodeScriptAction action);
+  // Runs the script function `handler` with the seconds elapsed; target is the node it updates, if any.
+  // Returns the engine's answer; 0 with no engine.
+  int sendScheduleEvent(int handler, float elapsed, Ref* target);
+  // Tells the engine that the director restarted; nothing with no engine.
+  void sendDirectorRestartEvent();
 
  private:
   ScriptEngineRegistry() = default;

@@ -1,9 +1,13 @@
 #include "mirelo/render/MeshCommand.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "mirelo/render/GLFunctions.h"
 #include "mirelo/render/GLProgram.h"
 #include "mirelo/render/GLProgramState.h"
 #include "mirelo/render/GLStateCache.h"
+#include "mirelo/render/LightProtocol.h"
 #include "mirelo/render/RenderHooks.h"
 
 namespace mirelo {
@@ -16,6 +20,53 @@ void setCap(GLenum cap, bool enabled) {
   } else {
     gl().disable(cap);
   }
+}
+
+// The light uniforms, one array each, sized for the light counts the lit programs were compiled for.
+struct LightUniforms {
+  std::vector<Vec3> dirColors, dirDirections;
+  std::vector<Vec3> pointColors, pointPositions;
+  std::vector<float> pointRangeInverses;
+  std::vector<Vec3> spotColors, spotPositions, spotDirections;
+  std::vector<float> spotInnerAngleCos, spotOuterAngleCos, spotRangeInverses;
+
+  // Every array zeroed at the sizes given, so that lights of an earlier draw do not linger.
+  void reset(int dirs, int points, int spots) {
+    const auto n = [](int count) { return static_cast<std::size_t>(std::max(count, 0)); };
+    for (auto* v : {&dirColors, &dirDirections}) v->assign(n(dirs), Vec3());
+    for (auto* v : {&pointColors, &pointPositions}) v->assign(n(points), Vec3());
+    pointRangeInverses.assign(n(points), 0.0f);
+    for (auto* v : {&spotColors, &spotPositions, &spotDirections}) v->assign(n(spots), Vec3());
+    for (auto* v : {&spotInnerAngleCos, &spotOuterAngleCos, &spotRangeInverses}) v->assign(n(spots), 0.0f);
+  }
+};
+
+LightUniforms& lightUniforms() {
+  static LightUniforms uniforms;
+  return uniforms;
+}
+
+static_assert(sizeof(Vec3) == 3 * sizeof(GLfloat), "a Vec3 array is passed to GL as floats");
+
+void setVec3s(GLProgram* program, const char* name, const std::vector<Vec3>& values) {
+  const Uniform* uniform = program->getUniform(name);
+  if (uniform && !values.empty()) {
+    program->setUniform3fv(uniform->location, &values[0].x, static_cast<unsigned int>(values.size()));
+  }
+}
+
+void setFloats(GLProgram* program, const char* name, const std::vector<float>& values) {
+  const Uniform* uniform = program->getUniform(name);
+  if (uniform && !values.empty()) {
+    program->setUniform1fv(uniform->location, values.data(), static_cast<unsigned int>(values.size()));
+  }
+}
+
+bool usesNormals(GLProgram* program) {
+  for (const auto& entry : program->getAttributes()) {
+    if (entry.second.index == GLProgram::VERTEX_ATTRIB_NORMAL) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -106,6 +157,79 @@ void MeshCommand::applyColorAndPalette() {
   }
 }
 
+void MeshCommand::setLightUniforms() {
+  const std::vector<LightProtocol*>* lights = renderHooks().sceneLights();
+  GLProgram* program = programState_ ? programState_->getGLProgram() : nullptr;
+  if (!lights || lights->empty() || !program) return;
+  const bool withNormals = usesNormals(program);
+  const int maxDirs = renderHooks().maxDirLightsInShader();
+  const int maxPoints = renderHooks().maxPointLightsInShader();
+  const int maxSpots = renderHooks().maxSpotLightsInShader();
+  LightUniforms& u = lightUniforms();
+  u.reset(maxDirs, maxPoints, maxSpots);
+  int dirs = 0;
+  int points = 0;
+  int spots = 0;
+  Vec3 ambient;
+  for (const LightProtocol* light : *lights) {
+    if (!light->isLightEnabled() || (light->getLightFlag() & lightMask_) == 0) continue;
+    const ColorRGB c = light->getLightColor();
+    const float intensity = light->getIntensity();
+    const Vec3 color(c.r / 255.0f * intensity, c.g / 255.0f * intensity, c.b / 255.0f * intensity);
+    const LightType type = light->getLightType();
+    if (type == LightType::AMBIENT) {
+      ambient += color;
+      continue;
+    }
+    if (!withNormals) continue;
+    const Mat4 world = light->getLightWorldTransform();
+    const Vec3 position(world.m[12], world.m[13], world.m[14]);
+    const Vec3 direction(-world.m[8], -world.m[9], -world.m[10]);
+    const float rangeInverse = 1.0f / light->getRange();
+    if (type == LightType::DIRECTIONAL && dirs < maxDirs) {
+      u.dirColors[dirs] = color;
+      u.dirDirections[dirs] = direction;
+      ++dirs;
+    } else if (type == LightType::POINT && points < maxPoints) {
+      u.pointColors[points] = color;
+      u.pointPositions[points] = position;
+      u.pointRangeInverses[points] = rangeInverse;
+      ++points;
+    } else if (type == LightType::SPOT && spots < maxSpots) {
+      u.spotColors[spots] = color;
+      u.spotPositions[spots] = position;
+      u.spotDirections[spots] = direction;
+      u.spotInnerAngleCos[spots] = light->getInnerAngleCos();
+      u.spotOuterAngleCos[spots] = light->getOuterAngleCos();
+      u.spotRangeInverses[spots] = rangeInverse;
+      ++spots;
+    }
+  }
+
+  if (!withNormals) {
+    // Nothing to shade by direction: the ambient light tints the mesh's colour.
+    if (const Uniform* uniform = program->getUniform("u_color")) {
+      program->setUniform4f(uniform->location, displayColor_.x * ambient.x, displayColor_.y * ambient.y,
+                            displayColor_.z * ambient.z, displayColor_.w);
+    }
+    return;
+  }
+  setVec3s(program, "u_DirLightSourceColor", u.dirColors);
+  setVec3s(program, "u_DirLightSourceDirection", u.dirDirections);
+  setVec3s(program, "u_PointLightSourceColor", u.pointColors);
+  setVec3s(program, "u_PointLightSourcePosition", u.pointPositions);
+  setFloats(program, "u_PointLightSourceRangeInverse", u.pointRangeInverses);
+  setVec3s(program, "u_SpotLightSourceColor", u.spotColors);
+  setVec3s(program, "u_SpotLightSourcePosition", u.spotPositions);
+  setVec3s(program, "u_SpotLightSourceDirection", u.spotDirections);
+  setFloats(program, "u_SpotLightSourceInnerAngleCos", u.spotInnerAngleCos);
+  setFloats(program, "u_SpotLightSourceOuterAngleCos", u.spotOuterAngleCos);
+  setFloats(program, "u_SpotLightSourceRangeInverse", u.spotRangeInverses);
+  if (const Uniform* uniform = program->getUniform("u_AmbientLightSourceColor")) {
+    program->setUniform3f(uniform->location, ambient.x, ambient.y, ambient.z);
+  }
+}
+
 void MeshCommand::preBatchDraw() {
   GLStateCache::bindTexture(textureID_);
   GLStateCache::setBlendFunc(blendType_.src, blendType_.dst);
@@ -126,6 +250,7 @@ void MeshCommand::batchDraw() {
     programState_->applyProgram(modelView_);
     programState_->applyUniforms();
   }
+  setLightUniforms();
   gl().drawElements(primitive_, indexCount_, indexFormat_, nullptr);
   renderHooks().addDrawnBatchesAndVertices(1, indexCount_);
 }
@@ -147,6 +272,7 @@ void MeshCommand::execute() {
   applyRenderState();
   applyColorAndPalette();
   if (programState_) programState_->apply(modelView_);
+  setLightUniforms();
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
   gl().drawElements(primitive_, indexCount_, indexFormat_, nullptr);
   renderHooks().addDrawnBatchesAndVertices(1, indexCount_);

@@ -45,6 +45,10 @@ class MeshCommand : public RenderCommand {
   void applyRenderState();
   void restoreRenderState();
   void applyColorAndPalette();
+  // Sets the light uniforms of the program, already in use, from the running scene's lights that are
+  // enabled and match the light mask. A program without normals takes only the ambient light, as a tint of
+  // "u_color"; one with normals takes up to the configured number of lights of each kind.
+  void setLightUniforms();
 
   GLuint textureID_ = 0;
   GLProgramState* programState_ = nullptr;  // not retained

@@ -6,15 +6,18 @@
 // The GL layer sits below both services, so it reaches them through this one table of plain function
 // pointers rather than by including them: nothing in mirelo/render includes the scene folder. The defaults
 // answer as those services do before they are set up: no vertex-array objects, one light of each kind,
-// identity matrices, no frames drawn, a 1/60 s interval. Configuration and the director install their own
-// answers when they start (see the hook notes below); tests install theirs through ScopedRenderHooks.
+// identity matrices, no frames drawn, a 1/60 s interval, no lights. Configuration and the director install
+// their own answers when they start (see the hook notes below); tests install theirs through
+// ScopedRenderHooks.
 
 #include <cstdint>
+#include <vector>
 
 #include "mirelo/foundation/Mat4.h"
 
 namespace mirelo {
 
+class LightProtocol;
 class Renderer;
 class Scheduler;
 
@@ -61,6 +64,11 @@ struct RenderHooks {
   // not. Only the running scene's default camera culls; a pass of any other camera draws everything. (One
   // call per culled node, so it hands out the matrix where it is rather than a copy.)
   const Mat4* (*cullingProjection)() = []() -> const Mat4* { return &Mat4::IDENTITY; };
+  // Director: the lights of the running scene, which meshes drawn with lit programs take in (null without a
+  // running scene).
+  const std::vector<LightProtocol*>* (*sceneLights)() = []() -> const std::vector<LightProtocol*>* {
+    return nullptr;
+  };
   // Director: the depth at which the camera being visited sees a transform's origin (commands drawn as
   // 3D sort by it); false outside a camera's pass.
   bool (*visitingCameraDepth)(const Mat4& transform, float* depth) = [](const Mat4&, float*) {

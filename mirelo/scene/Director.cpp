@@ -12,6 +12,7 @@
 #include "mirelo/foundation/FpsImage.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/Scheduler.h"
+#include "mirelo/foundation/ScriptEngineRegistry.h"
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/foundation/Value.h"
 #include "mirelo/platform/Application.h"
@@ -147,6 +148,10 @@ bool Director::init() {
     const Scene* scene = director->getRunningScene();
     if (scene && scene->getDefaultCamera() != Node::getVisitingCamera()) return nullptr;
     return &director->getMatrix(MatrixStackType::PROJECTION);
+  };
+  hooks.sceneLights = []() -> const std::vector<LightProtocol*>* {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    return scene ? &scene->getLights() : nullptr;
   };
   hooks.visitingCameraDepth = [](const Mat4& transform, float* depth) {
     const Camera* camera = Node::getVisitingCamera();
@@ -612,6 +617,7 @@ void Director::reset() {
   FontFNT::purgeConfigCache();
   // Fonts still held by live labels keep the library open until the last of them is gone.
   FontFreeType::shutdownLibrary();
+  DrawPrimitives::release();
 
   // The engine's caches go in this order: frames and animations before the textures they hold, program
   // states with the programs, then the services that everything above may still have used.
@@ -628,7 +634,6 @@ void Director::reset() {
 
 void Director::purgeDirector() {
   reset();
-  DrawPrimitives::release();
   if (openGLView_) {
     // The view's end gives up the reference this director held on it.
     GLView* view = openGLView_;
@@ -643,6 +648,7 @@ void Director::restartDirector() {
   initTextureCache();
   scheduler_->scheduleUpdate(actionManager_, INT_MIN, false);
   AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+  ScriptEngineRegistry::getInstance()->sendDirectorRestartEvent();
 }
 
 // --- DisplayLinkDirector ---

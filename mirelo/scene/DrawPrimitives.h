@@ -11,7 +11,7 @@ constexpr ColorRGBAF kDefaultColor = ColorRGBAF::WHITE;
 
 // Whether their shared program has been made.
 bool isInitialised();
-// Lets their shared program go (when there is one) and marks them uninitialised; the director's purge calls
+// Lets their shared program go (when there is one) and marks them uninitialised; the director's reset calls
 // it.
 void release();
 

@@ -591,6 +591,11 @@ void scriptNotify(int32_t scriptType, Node* node, NodeScriptAction action) {
 
 }  // namespace
 
+bool Node::offerEnterToScript() {
+  return scriptType_ == 2 &&
+         ScriptEngineRegistry::getInstance()->sendNodeEventUnlessInScript(this, NodeScriptAction::Enter);
+}
+
 void Node::onEnter() {
   if (extras_ && extras_->onEnterCallback) extras_->onEnterCallback();
   if (scriptConsumes(scriptType_, this, NodeScriptAction::Enter)) return;
@@ -717,6 +722,8 @@ void Node::resume() {
 }
 
 void Node::update(float delta) {
+  if (updateScriptHandler_ != 0)
+    ScriptEngineRegistry::getInstance()->sendScheduleEvent(updateScriptHandler_, delta, this);
   ComponentContainer* container = extras_ ? extras_->componentContainer : nullptr;
   if (container != nullptr && !container->isEmpty()) container->visit(delta);
 }

@@ -210,6 +210,8 @@ class Node : public Ref {
 
   virtual void resume();
   virtual void pause();
+  // The per-frame update: a script binding's update function first, when one is bound, then the
+  // components.
   virtual void update(float delta);
   virtual void updateTransform();
 
@@ -322,6 +324,9 @@ class Node : public Ref {
   void detachChild(Node* child, std::size_t index, bool cleanup);
   // Whether child may be added to this node; logs the reason when not.
   bool canAddChild(const Node* child, const char* caller) const;
+  // For a node of a kind-2 script binding: offers its enter to the script engine, unless the engine is
+  // itself calling in. True when the engine took the enter over; the caller then does nothing more.
+  bool offerEnterToScript();
 
   uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
   // Siblings are visited one after another but lie apart in memory: a visit asks for the start of the child

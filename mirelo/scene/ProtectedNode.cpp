@@ -140,6 +140,7 @@ void ProtectedNode::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
 }
 
 void ProtectedNode::onEnter() {
+  if (offerEnterToScript()) return;
   Node::onEnter();
   for (std::size_t i = 0; i < protectedChildren_.size(); ++i) protectedChildren_.at(i)->onEnter();
 }

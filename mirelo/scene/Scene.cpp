@@ -9,6 +9,7 @@
 #include "mirelo/render/Renderer.h"
 #include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/Light.h"
 
 namespace mirelo {
 
@@ -41,6 +42,8 @@ Scene::~Scene() {
   // Cameras that outlive the scene must not reach back into it.
   for (Camera* camera : cameras_) camera->scene_ = nullptr;
   cameras_.clear();
+  for (LightProtocol* light : lights_) static_cast<Light*>(light)->scene_ = nullptr;
+  lights_.clear();
   safeRelease(defaultCamera_);
 }
 

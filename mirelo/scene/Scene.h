@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "mirelo/render/LightProtocol.h"
 #include "mirelo/scene/Node.h"
 
 namespace mirelo {
@@ -37,8 +38,12 @@ class Scene : public Node {
 
   void markCameraOrderDirty() { cameraOrderDirty_ = true; }
 
+  // The lights in this scene's tree while it runs (each light joins when it enters), in order of entry.
+  const std::vector<LightProtocol*>& getLights() const { return lights_; }
+
  protected:
   friend class Camera;
+  friend class Light;
 
   Scene();
   ~Scene() override;
@@ -46,6 +51,7 @@ class Scene : public Node {
   void onProjectionChanged(EventCustom* event);
 
   std::vector<Camera*> cameras_;
+  std::vector<LightProtocol*> lights_;  // each a Light
   Camera* defaultCamera_ = nullptr;
   bool cameraOrderDirty_ = true;
   EventListenerCustom* projectionListener_ = nullptr;

@@ -509,6 +509,11 @@ void Sprite::setIgnoreAnchorPointForPosition(bool ignore) {
   Node::setIgnoreAnchorPointForPosition(ignore);
 }
 
+void Sprite::onEnter() {
+  if (offerEnterToScript()) return;
+  Node::onEnter();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Children while batched
 
@@ -516,10 +521,11 @@ void Sprite::addChild(Node* child, int32_t localZOrder, int32_t tag) {
   if (batchNode_) {
     if (!canAddChild(child, "Sprite::addChild") || !batchNode_->acceptsSprite(child, "Sprite::addChild"))
       return;
-    auto* sprite = static_cast<Sprite*>(child);
-    Node::addChild(child, localZOrder, tag);
-    batchNode_->attachSprite(sprite);
+    // Attached and marked before the node's addChild, which sets this sprite's reorder flag: tested
+    // after it, the flag would always be set and the ancestors would never be told to sort again.
+    batchNode_->attachSprite(static_cast<Sprite*>(child));
     if (!reorderChildDirty_) setReorderDirtyRecursively();
+    Node::addChild(child, localZOrder, tag);
     return;
   }
   Node::addChild(child, localZOrder, tag);
@@ -529,10 +535,9 @@ void Sprite::addChild(Node* child, int32_t localZOrder, const std::string& name)
   if (batchNode_) {
     if (!canAddChild(child, "Sprite::addChild") || !batchNode_->acceptsSprite(child, "Sprite::addChild"))
       return;
-    auto* sprite = static_cast<Sprite*>(child);
-    Node::addChild(child, localZOrder, name);
-    batchNode_->attachSprite(sprite);
+    batchNode_->attachSprite(static_cast<Sprite*>(child));  // in this order, as in the tag form
     if (!reorderChildDirty_) setReorderDirtyRecursively();
+    Node::addChild(child, localZOrder, name);
     return;
   }
   Node::addChild(child, localZOrder, name);

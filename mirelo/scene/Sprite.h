@@ -68,6 +68,7 @@ class Sprite : public Node, public TextureProtocol {
   void removeAllChildrenWithCleanup(bool cleanup) override;
   void reorderChild(Node* child, int32_t localZOrder) override;
   void sortAllChildren() override;
+  void onEnter() override;
   using Node::draw;
   void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
   void updateTransform() override;

@@ -209,6 +209,7 @@ LayoutManager* Layout::createLayoutManager() {
 // Life cycle and size
 
 void Layout::onEnter() {
+  if (offerEnterToScript()) return;
   Widget::onEnter();
   if (clippingStencil_) clippingStencil_->onEnter();
   layoutDirty_ = true;

@@ -8,6 +8,7 @@
 #include "mirelo/foundation/Rect.h"
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/ui/FocusNavigationController.h"
 #include "mirelo/ui/LayoutComponent.h"
 #include "mirelo/ui/Scale9Sprite.h"
 
@@ -32,6 +33,8 @@ class RetainDuring {
 
 }  // namespace
 
+FocusNavigationController* Widget::focusNavigationController_ = nullptr;
+
 Widget* Widget::create() {
   auto* widget = new (std::nothrow) Widget();
   if (widget && widget->init()) {
@@ -48,7 +51,12 @@ Widget::~Widget() {
     touchListener_->release();
     touchListener_ = nullptr;
   }
-  if (focusedWidgetNow == this) focusedWidgetNow = nullptr;
+  if (focusedWidgetNow == this) {
+    // The controller goes with the focus it was moving.
+    delete focusNavigationController_;
+    focusNavigationController_ = nullptr;
+    focusedWidgetNow = nullptr;
+  }
 }
 
 bool Widget::init() {
@@ -191,6 +199,7 @@ void Widget::propagateTouchToParent(TouchPhase phase, Widget* sender, Touch* tou
 
 void Widget::sendTouchPhase(TouchPhase phase) {
   if (touchCallback_) touchCallback_(this, phase);
+  if (touchEventTarget_ && touchEventSelector_) (touchEventTarget_->*touchEventSelector_)(this, phase);
 }
 
 void Widget::sendTouchBeganEvent() {
@@ -436,6 +445,7 @@ void Widget::applyFocusChange(Widget* losing, Widget* gaining) {
   if (gaining) {
     gaining->focused_ = true;
     focusedWidgetNow = gaining;
+    if (focusNavigationController_) focusNavigationController_->setFocusedWidget(gaining);
   }
 }
 
@@ -518,6 +528,8 @@ void Widget::copyProperties(Widget* source) {
   setColor(source->getColor());
   setOpacity(source->getOpacity());
   touchCallback_ = source->touchCallback_;
+  touchEventTarget_ = source->touchEventTarget_;
+  touchEventSelector_ = source->touchEventSelector_;
   clickCallback_ = source->clickCallback_;
   focused_ = source->focused_;
   focusEnabled_ = source->focusEnabled_;

@@ -21,6 +21,7 @@ class Touch;
 
 namespace mirelo::ui {
 
+class FocusNavigationController;
 class Scale9Sprite;
 
 // The base of the widgets. The pieces a widget draws with are protected children, so its ordinary children
@@ -52,6 +53,8 @@ class Widget : public FlippedScale<ProtectedNode>, public LayoutParameterProtoco
   using AuxiliaryCallback = std::function<void(Ref* sender)>;
   using FocusChangeCallback = std::function<void(Widget* losing, Widget* gaining)>;
   using NextFocusCallback = std::function<Widget*(FocusDirection direction)>;
+  // A member function of a touch-event target, called with the sender and the phase.
+  using TouchEventSelector = void (Ref::*)(Ref* sender, TouchPhase phase);
 
   static Widget* create();
 
@@ -189,7 +192,8 @@ class Widget : public FlippedScale<ProtectedNode>, public LayoutParameterProtoco
 
   void sendTouchBeganEvent();
   void sendTouchMovedEvent();
-  // Calls the touch callback with the phase, keeping the widget alive meanwhile.
+  // Calls the touch callback, then the touch-event target's selector, with the phase (the send operations
+  // keep the widget alive meanwhile).
   void sendTouchPhase(TouchPhase phase);
   // Whether the widget and everything around it can take a touch now.
   bool canTakeTouch() const;
@@ -201,6 +205,10 @@ class Widget : public FlippedScale<ProtectedNode>, public LayoutParameterProtoco
   std::optional<Vec2> fitRenderer(Scale9Sprite* renderer, const Size& textureSize, bool nineSlice);
   // Clamps cap insets against a texture size: an axis whose insets do not fit is dropped.
   static Rect clampCapInsets(const Rect& capInsets, const Size& textureSize);
+
+  // Moves the focus from keyboard-style input while one exists; the engine makes none. The widgets keep its
+  // focused widget current, and the focused widget deletes it when it goes.
+  static FocusNavigationController* focusNavigationController_;
 
   FocusChangeCallback focusChangeCallback_;
   NextFocusCallback nextFocusCallback_;
@@ -226,6 +234,10 @@ class Widget : public FlippedScale<ProtectedNode>, public LayoutParameterProtoco
   int32_t layoutParameterType_ = LayoutParameter::NONE;
   bool focused_ = false;
   bool focusEnabled_ = true;
+  // An object and a member function of it that hear every touch phase after the touch callback. Nothing in
+  // the engine sets them; a clone copies them.
+  Ref* touchEventTarget_ = nullptr;  // not retained
+  TouchEventSelector touchEventSelector_ = nullptr;
   TouchCallback touchCallback_;
   ClickCallback clickCallback_;
   AuxiliaryCallback auxiliaryCallback_;

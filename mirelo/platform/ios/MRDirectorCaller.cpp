@@ -53,8 +53,6 @@ void MRDirectorCaller::doCaller() {
   Director* director = Director::getInstance();
   if (GLView* view = director->getGLView()) {
     if (auto* eaglView = static_cast<MREAGLView*>(view->getEAGLView())) {
-      // A surface whose last resize failed is not drawn into; a later layout that succeeds resumes.
-      if (!eaglView->isSurfaceReady()) return;
       ioskit::GLContext::setCurrent(eaglView->context());
     }
   }

@@ -3,7 +3,10 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "ioskit/Application.h"
+#include "ioskit/Device.h"
 #include "ioskit/GLContext.h"
 #include "ioskit/GLLayer.h"
 #include "ioskit/Keyboard.h"
@@ -31,7 +34,16 @@ std::unique_ptr<MREAGLView> MREAGLView::viewWithFrame(ioskit::Rect frame, const 
 }
 
 std::unique_ptr<MREAGLView> MREAGLView::viewWithFrame(ioskit::Rect frame) {
-  return viewWithFrame(frame, ioskit::kColorFormatRGB565, 0, false, nullptr, false, 0);
+  return viewWithFrame(frame, ioskit::kColorFormatRGB565, 0);
+}
+
+std::unique_ptr<MREAGLView> MREAGLView::viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat) {
+  return viewWithFrame(frame, pixelFormat, 0);
+}
+
+std::unique_ptr<MREAGLView> MREAGLView::viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat,
+                                                      GLenum depthFormat) {
+  return viewWithFrame(frame, pixelFormat, depthFormat, false, nullptr, false, 0);
 }
 
 MREAGLView::MREAGLView(ioskit::Rect frame, const std::string& pixelFormat, GLenum depthFormat,
@@ -75,16 +87,15 @@ void MREAGLView::layoutSubviews() {
   size_ = ioskit::Size{static_cast<double>(renderer_->backingWidth()),
                        static_cast<double>(renderer_->backingHeight())};
   if (!surfaceReady_) {
-    // Drawing into an incomplete framebuffer is undefined: wait for a layout that succeeds.
-    logMessage("MREAGLView: the GL surface could not be resized to %dx%d; not drawing until it can",
+    // Frames go on: GL refuses to draw into the incomplete framebuffer, and the next layout that succeeds
+    // shows them again.
+    logMessage("MREAGLView: the GL surface could not be resized to %dx%d; frames are not shown until it is",
                static_cast<int>(layer()->pixelWidth()), static_cast<int>(layer()->pixelHeight()));
-    return;
   }
   Director::getInstance()->drawScene();
 }
 
 void MREAGLView::swapBuffers() {
-  if (!surfaceReady_) return;
   const bool multiSampling = renderer_->isMultiSampling();
   if (multiSampling) {
     const auto& extensions = renderer_->context()->extensions();
@@ -245,16 +256,41 @@ void MREAGLView::didMoveToWindow() {
 void MREAGLView::onKeyboardNotification(const ioskit::Notification& notification) {
   GLView* glView = Director::getInstance()->getGLView();
   if (!glView) return;
+  using ioskit::InterfaceOrientation;
   using ioskit::Keyboard;
-  // The platform gives the keyboard in window points, in the interface's own orientation at every system
-  // version, so the rectangles need only move into this view and turn to a bottom-left origin.
+  // The platform gives the keyboard in window points: from system 8 on in the interface's own orientation,
+  // before 8 in the screen's fixed coordinates (the device held upright), in which this view's frame is
+  // measured too. Either way the rectangles turn into the interface's orientation with a bottom-left origin.
+  const ioskit::Application* application = ioskit::Application::shared();
+  const InterfaceOrientation orientation =
+      ioskit::Device::current().systemVersionFloat() >= 8.0f || !application
+          ? InterfaceOrientation::Portrait
+          : application->statusBarOrientation();
+  ioskit::Size frameSize = frame().size;
+  if (ioskit::isLandscape(orientation)) std::swap(frameSize.width, frameSize.height);
+  const double w = frameSize.width;
+  const double h = frameSize.height;
+  // The height of the interface, from which the caret is placed.
+  const double interfaceHeight = ioskit::isLandscape(orientation) ? w : h;
   const ioskit::Point origin = originInWindow();
-  const double h = frame().size.height;
   auto toView = [&](ioskit::Rect r) {
-    r.origin.x -= origin.x;
-    r.origin.y -= origin.y;
-    r.origin.y = h - r.origin.y - r.size.height;
-    return r;
+    const double x = r.origin.x;
+    const double y = r.origin.y;
+    const double width = r.size.width;
+    const double height = r.size.height;
+    switch (orientation) {
+      case InterfaceOrientation::Portrait:
+        // In the interface's orientation already: only from the window into this view.
+        return ioskit::Rect{{x - origin.x, h - (y - origin.y) - height}, {width, height}};
+      case InterfaceOrientation::PortraitUpsideDown:
+        return ioskit::Rect{{w - x - width, y}, {width, height}};
+      case InterfaceOrientation::LandscapeRight:
+        return ioskit::Rect{{y, x}, {height, width}};
+      case InterfaceOrientation::LandscapeLeft:
+        return ioskit::Rect{{y, w - x - width}, {height, width}};
+      default:
+        return r;
+    }
   };
   const ioskit::Rect beginPoints =
       toView(Keyboard::rectFromUserInfo(notification.userInfo, Keyboard::kFrameBeginUserInfoKey));
@@ -296,9 +332,9 @@ void MREAGLView::onKeyboardNotification(const ioskit::Notification& notification
   } else if (notification.name == Keyboard::kDidShowNotification) {
     dispatcher->keyboardDidShow(info);
     // The caret stands a line of small text (12 points) above the keyboard, in this view's points.
-    caretRect_ =
-        ioskit::Rect{{endPoints.origin.x, h - (endPoints.origin.y + endPoints.size.height + kSmallFontSize)},
-                     {endPoints.size.width, 0}};
+    caretRect_ = ioskit::Rect{
+        {endPoints.origin.x, interfaceHeight - (endPoints.origin.y + endPoints.size.height + kSmallFontSize)},
+        {endPoints.size.width, 0}};
     isKeyboardShown_ = true;
   } else if (notification.name == Keyboard::kWillHideNotification) {
     dispatcher->keyboardWillHide(info);

@@ -36,7 +36,12 @@ class MREAGLView : public ioskit::View, public ioskit::TextInput {
                                                    GLenum depthFormat, bool preserveBackbuffer,
                                                    ioskit::GLContext* sharegroup, bool multiSampling,
                                                    unsigned int numberOfSamples);
+  // The shorter forms: RGB565 unless a format is given, no depth buffer unless one is given, no preserved
+  // back buffer, no sharegroup, no multisampling.
   static std::unique_ptr<MREAGLView> viewWithFrame(ioskit::Rect frame);
+  static std::unique_ptr<MREAGLView> viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat);
+  static std::unique_ptr<MREAGLView> viewWithFrame(ioskit::Rect frame, const std::string& pixelFormat,
+                                                   GLenum depthFormat);
 
   ~MREAGLView() override;
 
@@ -54,7 +59,8 @@ class MREAGLView : public ioskit::View, public ioskit::TextInput {
   MRES2Renderer* renderer() const { return renderer_.get(); }
   // Width and height of the surface after the last resize.
   ioskit::Size surfaceSize() const { return size_; }
-  // Whether the last resize gave a complete surface; nothing is drawn until one does.
+  // Whether the last resize gave a complete surface. Frames are drawn either way; GL shows none of them
+  // while it has not.
   bool isSurfaceReady() const { return surfaceReady_; }
   bool isDiscardFramebufferSupported() const { return discardFramebufferSupported_; }
   const std::string& pixelFormat() const { return pixelformat_; }

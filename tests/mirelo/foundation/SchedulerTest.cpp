@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Scheduler.h"
+#include "mirelo/foundation/ScriptHandlerEntry.h"
+#include "tests/support/RecordingScriptEngine.h"
 
 namespace mirelo {
 namespace {
@@ -315,6 +318,57 @@ TEST_F(SchedulerTest, UnscheduleAllWithMinPriority) {
   log_.clear();
   frames({0.1f});
   EXPECT_TRUE(log_.empty());
+}
+
+// ---- Script handler entries ----------------------------------------------------------------------
+
+TEST_F(SchedulerTest, ScriptHandlerEntriesRunAfterTimersLastFirstUntilMarkedOrUnscheduled) {
+  test::ScopedScriptEngine engine(0);
+  engine->onPost = [this](const test::RecordingScriptEngine::Posted& p) {
+    log_.push_back("script " + std::to_string(p.handler));
+  };
+  Target target("timer", &log_);
+  scheduler_->schedule(kTick, &target, 0, kRepeatForever, 0, false);
+  ScriptHandlerEntry* entries[4];
+  {
+    AutoreleasePool pool("entries");
+    entries[0] = ScriptHandlerEntry::create(1, 0, false);
+    entries[1] = ScriptHandlerEntry::create(2, 0.25f, false);
+    entries[2] = ScriptHandlerEntry::create(3, 0, true);
+    entries[3] = ScriptHandlerEntry::create(4, 0, false);
+    for (ScriptHandlerEntry* entry : entries) {
+      entry->retain();  // ours, to see the scheduler let go
+      scheduler_->addScriptHandlerEntry(entry);
+    }
+  }
+  frames({0});  // every timer's silent first update
+  EXPECT_TRUE(log_.empty());
+  frames({0.125f});
+  EXPECT_EQ(log_, (std::vector<std::string>{"timer.tick", "script 4", "script 1"}));
+  log_.clear();
+  entries[3]->markForDeletion();
+  entries[2]->setPaused(false);
+  frames({0.125f});  // the entry paused until now starts its clock
+  EXPECT_EQ(log_, (std::vector<std::string>{"timer.tick", "script 2", "script 1"}));
+  EXPECT_EQ(entries[3]->getReferenceCount(), 1u);
+  // A timed entry hears the time since it last ran, as a timer does; no node is updated.
+  ASSERT_GE(engine->posted.size(), 2u);
+  const test::RecordingScriptEngine::Posted timed = engine->posted[engine->posted.size() - 2];
+  EXPECT_EQ(timed.kind, ScriptEventKind::Schedule);
+  EXPECT_FLOAT_EQ(timed.elapsed, 0.25f);
+  EXPECT_EQ(timed.node, nullptr);
+  log_.clear();
+  frames({0.125f});
+  EXPECT_EQ(log_, (std::vector<std::string>{"timer.tick", "script 3", "script 1"}));
+
+  // Unscheduling everything, whatever the priority, lets every entry go.
+  scheduler_->unscheduleAllWithMinPriority(INT_MAX);
+  for (ScriptHandlerEntry* entry : {entries[0], entries[1], entries[2]})
+    EXPECT_EQ(entry->getReferenceCount(), 1u);
+  log_.clear();
+  frames({0.125f});
+  EXPECT_TRUE(log_.empty());
+  for (ScriptHandlerEntry* entry : entries) entry->release();
 }
 
 // ---- Functions from other threads ---------------------------------------------------------------

@@ -4,52 +4,20 @@
 
 #include "mirelo/foundation/ScriptEngineRegistry.h"
 #include "tests/mirelo/foundation/Probe.h"
+#include "tests/support/RecordingScriptEngine.h"
 
 namespace mirelo {
 namespace {
 
 using testing::Probe;
 
-struct PostedEvent {
-  ScriptEventKind kind;
-  Ref* node;
-  std::int32_t action;
-};
-
-class FakeEngine : public ScriptEngine {
- public:
-  FakeEngine(int kind, bool* deleted = nullptr) : kind_(kind), deleted_(deleted) {}
-  ~FakeEngine() override {
-    if (deleted_) *deleted_ = true;
-  }
-  int scriptKind() const override { return kind_; }
-  void dropObject(Ref* object) override { dropped.push_back(object); }
-  void dropHandler(int) override {}
-  int postEvent(ScriptEvent* event) override {
-    auto* data = static_cast<NodeScriptEventData*>(event->data);
-    posted.push_back({event->kind, data ? data->node : nullptr, data ? *data->action : -1});
-    return answer;
-  }
-  void setInScriptCall(bool value) override { inScriptCall = value; }
-  bool isInScriptCall() const override { return inScriptCall; }
-
-  std::vector<Ref*> dropped;
-  std::vector<PostedEvent> posted;
-  bool inScriptCall = false;
-  int answer = 1;
-
- private:
-  int kind_;
-  bool* deleted_;
-};
+using test::RecordingScriptEngine;
 
 class ScriptEngineRegistryTest : public ::testing::Test {
  protected:
   void TearDown() override { ScriptEngineRegistry::destroyInstance(); }
-  FakeEngine* install(int kind, bool* deleted = nullptr) {
-    auto* engine = new FakeEngine(kind, deleted);
-    ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-    return engine;
+  RecordingScriptEngine* install(int kind, bool* deleted = nullptr) {
+    return RecordingScriptEngine::install(kind, deleted);
   }
 };
 
@@ -89,7 +57,7 @@ TEST_F(ScriptEngineRegistryTest, NodeEventsRespectTheInScriptState) {
   Probe node(nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeEngine* engine = install(1);
+    RecordingScriptEngine* engine = install(1);
     engine->inScriptCall = c.inScript;
     engine->answer = c.answer;
     ScriptEngineRegistry* registry = ScriptEngineRegistry::getInstance();
@@ -117,7 +85,7 @@ TEST_F(ScriptEngineRegistryTest, NodeEventsRespectTheInScriptState) {
 }
 
 TEST_F(ScriptEngineRegistryTest, DeletedObjectsAreDroppedByHandlerIdOrForKindTwo) {
-  FakeEngine* engine = install(1);
+  RecordingScriptEngine* engine = install(1);
   auto* plain = new Probe(nullptr);
   plain->release();
   EXPECT_TRUE(engine->dropped.empty());

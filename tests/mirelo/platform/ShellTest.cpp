@@ -10,7 +10,10 @@
 
 #include "ioskit/Application.h"
 #include "ioskit/Bitmap.h"
+#include "ioskit/Device.h"
 #include "ioskit/DisplayLink.h"
+#include "ioskit/GLContext.h"
+#include "ioskit/GLLayer.h"
 #include "ioskit/Headless.h"
 #include "ioskit/RunLoop.h"
 #include "ioskit/Screen.h"
@@ -228,27 +231,54 @@ TEST_F(ShellTest, TheSurfaceIsSizedFromTheViewAndKeepsItsDepthBufferOnResize) {
   EXPECT_EQ(MREAGLView::convertPixelFormat("EAGLColorFormatRGBA8"), static_cast<GLenum>(0x8058));
 }
 
-TEST_F(ShellTest, AFailedResizeStopsDrawingUntilALayoutSucceeds) {
+TEST_F(ShellTest, TheShorterViewFormsTakeRGB565AndNoDepthUnlessGiven) {
+  auto* main = static_cast<MREAGLView*>(Director::getInstance()->getGLView()->getEAGLView());
+  const ioskit::Rect frame{{0, 0}, {16, 8}};
+  const struct {
+    std::unique_ptr<MREAGLView> view;
+    const char* pixelFormat;
+    GLenum depthFormat;
+  } forms[] = {
+      {MREAGLView::viewWithFrame(frame), ioskit::kColorFormatRGB565, 0},
+      {MREAGLView::viewWithFrame(frame, ioskit::kColorFormatRGBA8), ioskit::kColorFormatRGBA8, 0},
+      {MREAGLView::viewWithFrame(frame, ioskit::kColorFormatRGBA8, 0x88F0), ioskit::kColorFormatRGBA8,
+       0x88F0},
+  };
+  for (const auto& form : forms) {
+    ASSERT_NE(form.view, nullptr);
+    EXPECT_EQ(form.view->pixelFormat(), form.pixelFormat);
+    EXPECT_EQ(form.view->depthFormat(), form.depthFormat);
+    EXPECT_FALSE(form.view->multiSampling());
+    EXPECT_EQ(form.view->frame(), frame);
+  }
+  ioskit::GLContext::setCurrent(main->context());
+}
+
+TEST_F(ShellTest, AFailedResizeStillDrawsAndALayoutThatSucceedsShowsTheFramesAgain) {
   Director* director = Director::getInstance();
   auto* view = static_cast<MREAGLView*>(director->getGLView()->getEAGLView());
   ioskit::Headless::step(1);
   const ioskit::Rect frame = view->frame();
   const uint32_t frames = director->getTotalFrames();
-  const unsigned long presented = ioskit::Headless::presentedFrames();
 
   view->setFrame({{0, 0}, {0, 0}});  // no storage for an empty surface
-  view->layoutIfNeeded();
+  view->layoutIfNeeded();            // draws at once all the same
   EXPECT_FALSE(view->isSurfaceReady());
-  ioskit::Headless::step(3);
-  EXPECT_EQ(director->getTotalFrames(), frames);
-  EXPECT_EQ(ioskit::Headless::presentedFrames(), presented);
+  EXPECT_EQ(director->getTotalFrames(), frames + 1);
+  ioskit::Headless::step(3);  // and so does the display link: the game goes on
+  EXPECT_EQ(director->getTotalFrames(), frames + 4);
+  const unsigned long presented = ioskit::Headless::presentedFrames();
 
   view->setFrame(frame);
-  view->layoutIfNeeded();  // draws at once
+  view->layoutIfNeeded();
   EXPECT_TRUE(view->isSurfaceReady());
   ioskit::Headless::step(1);
-  EXPECT_EQ(director->getTotalFrames(), frames + 2);
+  EXPECT_EQ(director->getTotalFrames(), frames + 6);
   EXPECT_GT(ioskit::Headless::presentedFrames(), presented);
+  ioskit::Bitmap shown;
+  ASSERT_TRUE(ioskit::Headless::captureFrame(shown));
+  EXPECT_EQ(shown.width(), 640);
+  EXPECT_NEAR(shown.pixel(320, 200)[0], 200, 2);
 }
 
 // A node that says when it is deleted.
@@ -358,6 +388,50 @@ TEST_F(ShellTest, TypedTextReachesARegisteredTextInputClientThroughTheDispatcher
                             "willHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
                             "didHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
                         }));
+  dispatcher->setKeyboardOwner(nullptr);
+  dispatcher->removeDelegate(&client);
+}
+
+// Before system 8 the platform gave the keyboard in the screen's fixed coordinates, from 8 on in the
+// interface's own: either way a text client hears the same rectangles, in every orientation the game's
+// controller turns to.
+TEST_F(ShellTest, TheKeyboardReachesTheDispatcherAlikeInEveryOrientationAndSystemVersion) {
+  TypingClient client;
+  TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
+  dispatcher->addDelegate(&client);
+  dispatcher->setKeyboardOwner(&client);
+  GLView* glView = Director::getInstance()->getGLView();
+  auto* view = static_cast<MREAGLView*>(glView->getEAGLView());
+  ioskit::Application* application = ioskit::Application::shared();
+  const unsigned declared = application->declaredOrientations();
+  application->setDeclaredOrientations(ioskit::kOrientationMaskAll);
+  const std::string version = ioskit::Device::current().systemVersion();
+  using ioskit::InterfaceOrientation;
+  for (InterfaceOrientation orientation :
+       {InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait,
+        InterfaceOrientation::LandscapeRight}) {
+    SCOPED_TRACE(static_cast<int>(orientation));
+    ASSERT_TRUE(application->rotateTo(orientation));
+    std::vector<std::string> heard[2];
+    ioskit::Rect carets[2];
+    for (int i = 0; i < 2; ++i) {
+      ioskit::Device::current().setSystemVersion(i == 0 ? "8.0" : "7.1");
+      client.log.clear();
+      glView->setKeyboardVisible(true);
+      carets[i] = view->caretRectForPosition({});
+      glView->setKeyboardVisible(false);
+      heard[i] = client.log;
+    }
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(carets[0], carets[1]);
+    // Up from below the view to its bottom edge, across its width.
+    ASSERT_EQ(heard[1].size(), 4u);
+    EXPECT_EQ(heard[1][1].rfind("didShow 0,-", 0), 0u) << heard[1][1];
+    EXPECT_NE(heard[1][1].find(" -> 0,0 "), std::string::npos) << heard[1][1];
+    EXPECT_EQ(carets[1].size.width, view->frame().size.width);
+  }
+  ioskit::Device::current().setSystemVersion(version);
+  application->setDeclaredOrientations(declared);
   dispatcher->setKeyboardOwner(nullptr);
   dispatcher->removeDelegate(&client);
 }

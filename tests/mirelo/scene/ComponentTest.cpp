@@ -8,6 +8,7 @@
 #include "mirelo/scene/Component.h"
 #include "mirelo/scene/ComponentContainer.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
+#include "tests/support/RecordingScriptEngine.h"
 
 namespace mirelo {
 namespace {
@@ -78,9 +79,40 @@ TEST_F(ComponentTest, RemoveAllEmptiesTheContainerAndALaterAddStartsAgain) {
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "b:exit"), 1);
 }
 
-TEST_F(ComponentTest, TheNodesUpdateReachesItsComponents) {
-  auto* node = TestNode::create();
+// A node whose per-frame update a script binding has taken up.
+class ScriptedNode : public Node {
+ public:
+  static ScriptedNode* create() {
+    auto* node = new ScriptedNode();
+    node->autorelease();
+    return node;
+  }
+  void bindUpdateHandler(int32_t handler) { updateScriptHandler_ = handler; }
+};
+
+TEST_F(ComponentTest, TheNodesUpdateReachesItsScriptHandlerThenItsComponents) {
+  test::ScopedScriptEngine engine(0);
+  engine->onPost = [this](const test::RecordingScriptEngine::Posted& p) {
+    log_.push_back("script " + std::to_string(p.handler));
+  };
+  auto* node = ScriptedNode::create();
   node->addComponent(RecordingComponent::create("a", &log_));
+  log_.clear();
+  node->update(0.016f);
+  EXPECT_EQ(log_, (std::vector<std::string>{"a:update"}));
+
+  node->bindUpdateHandler(7);
+  log_.clear();
+  node->update(0.016f);
+  EXPECT_EQ(log_, (std::vector<std::string>{"script 7", "a:update"}));
+  ASSERT_EQ(engine->posted.size(), 1u);
+  EXPECT_EQ(engine->posted[0].kind, ScriptEventKind::Schedule);
+  EXPECT_EQ(engine->posted[0].node, node);
+  EXPECT_FLOAT_EQ(engine->posted[0].elapsed, 0.016f);
+
+  // Unscheduling the update drops the handler: the binding is told, and later updates skip it.
+  node->unscheduleUpdate();
+  EXPECT_EQ(engine->droppedHandlers, std::vector<int>{7});
   log_.clear();
   node->update(0.016f);
   EXPECT_EQ(log_, (std::vector<std::string>{"a:update"}));

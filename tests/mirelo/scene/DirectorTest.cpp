@@ -25,6 +25,7 @@
 #include "mirelo/scene/SpriteFrameCache.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/support/RecordingGL.h"
+#include "tests/support/RecordingScriptEngine.h"
 #include "tests/support/SurfacelessGLView.h"
 
 namespace mirelo {
@@ -325,6 +326,7 @@ TEST_F(DirectorTest, EndPurgesAtTheNextFrameAndGivesItsViewUpOnce) {
 }
 
 TEST_F(DirectorTest, RestartDropsScenesAndSchedulesThenANewSceneRunsWithItsActions) {
+  test::ScopedScriptEngine engine(0);
   director_->setGLView(test::SurfacelessGLView::create(64, 64));
   int updates = 0;
   director_->getScheduler()->schedulePerFrame([&updates](float) { ++updates; }, this, 0, false);
@@ -336,6 +338,9 @@ TEST_F(DirectorTest, RestartDropsScenesAndSchedulesThenANewSceneRunsWithItsActio
   log_.clear();
   frame();  // the restart tick draws nothing
   EXPECT_EQ(log_, (CallLog{"A:exit", "A:cleanup", "A:deleted"}));
+  // A script binding hears of the restart once, when it is done.
+  ASSERT_EQ(engine->posted.size(), 1u);
+  EXPECT_EQ(engine->posted[0].kind, ScriptEventKind::DirectorRestart);
   EXPECT_EQ(director_->getRunningScene(), nullptr);
   EXPECT_TRUE(director_->getSceneStack().empty());
   EXPECT_NE(director_->getTextureCache(), nullptr);

@@ -85,6 +85,16 @@ TEST_F(SpriteBatchNodeTest, DescendantIHasAtlasIndexIThroughAddRemoveAndReorder)
          t["a"]->addChild(t.sprite("a0"), -2);
        },
        {"a0", "a", "a1", "b"}},
+      {"children added two levels down, below and above their parent",
+       [](T& t, SpriteBatchNode* b) {
+         Sprite* s = t.sprite("s");
+         s->addChild(t.sprite("c1"), 0);
+         b->addChild(s, 0);
+         t.atlasOrder(b);
+         t["c1"]->addChild(t.sprite("g1"), 1);
+         t["c1"]->addChild(t.sprite("g2"), -1);
+       },
+       {"s", "g2", "c1", "g1"}},
       {"a middle sprite removed",
        [](T& t, SpriteBatchNode* b) {
          for (const char* n : {"a", "b", "c"}) b->addChild(t.sprite(n), 0);

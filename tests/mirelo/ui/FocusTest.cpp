@@ -15,6 +15,7 @@
 #include "mirelo/foundation/EventListener.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Scene.h"
+#include "mirelo/ui/FocusNavigationController.h"
 #include "mirelo/ui/Layout.h"
 #include "mirelo/ui/LinearLayoutParameter.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
@@ -195,6 +196,38 @@ TEST_F(FocusTest, EveryMoveAnnouncesOneEventAfterBothWidgetsChanged) {
   EXPECT_FALSE(a->isFocused());
   EXPECT_EQ(Widget::focusedWidget(), b);
   Director::getInstance()->getEventDispatcher()->removeListener(listener);
+}
+
+// Installs the process-wide focus-navigation controller, as whatever makes one would.
+class NavigatedWidget : public Widget {
+ public:
+  static void install(ui::FocusNavigationController* controller) { focusNavigationController_ = controller; }
+  static ui::FocusNavigationController* installed() { return focusNavigationController_; }
+};
+
+TEST_F(FocusTest, TheNavigationControllerFollowsTheFocusAndGoesWithTheFocusedWidget) {
+  int heard = 0;
+  auto* controller =
+      new ui::FocusNavigationController(FocusListener::create([&heard](EventFocus*) { ++heard; }), 1);
+  NavigatedWidget::install(controller);
+  Widget* a = widget("a");
+  Widget* b = widget("b");
+  a->retain();
+  b->retain();
+  pool_.clear();  // ours are the only references now
+
+  focus(a);
+  EXPECT_EQ(controller->getFocusedWidget(), a);
+  focus(b);
+  EXPECT_EQ(controller->getFocusedWidget(), b);
+  EXPECT_EQ(heard, 2);
+  a->release();  // not focused: the controller stays
+  EXPECT_EQ(NavigatedWidget::installed(), controller);
+  b->release();  // the focused widget takes the controller and its listener with it
+  EXPECT_EQ(NavigatedWidget::installed(), nullptr);
+  EXPECT_EQ(Widget::focusedWidget(), nullptr);
+  focus(widget("c"));
+  EXPECT_EQ(heard, 2);
 }
 
 TEST_F(FocusTest, SearchesAlwaysEnd) {

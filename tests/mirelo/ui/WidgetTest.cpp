@@ -11,11 +11,13 @@
 
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerTouchOneByOne.h"
+#include "mirelo/scene/Sprite.h"
 #include "mirelo/ui/ImageView.h"
 #include "mirelo/ui/Layout.h"
 #include "mirelo/ui/LinearLayoutParameter.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/mirelo/ui/WidgetTestSupport.h"
+#include "tests/support/RecordingScriptEngine.h"
 
 namespace mirelo {
 namespace {
@@ -346,6 +348,112 @@ TEST_F(WidgetTest, ACloneCopiesSettingsCallbacksAndWidgetChildren) {
   drawFrame();
   tap(Vec2(30, 30));
   EXPECT_EQ(clicks, 1);
+}
+
+// A target of touch events in the older style: an object and one of its member functions.
+class TouchTarget : public Ref {
+ public:
+  explicit TouchTarget(std::vector<std::string>* log) : log_(log) {}
+  void heard(Ref* sender, Widget::TouchPhase phase) {
+    log_->push_back(static_cast<Node*>(sender)->getName() + " target " +
+                    std::to_string(static_cast<int>(phase)));
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// A widget whose touch-event target is set, as a binding of that style would set it.
+class TargetedWidget : public Widget {
+ public:
+  static TargetedWidget* create(TouchTarget* target) {
+    auto* widget = new TargetedWidget();
+    widget->init();
+    widget->touchEventTarget_ = target;
+    widget->touchEventSelector_ = static_cast<TouchEventSelector>(&TouchTarget::heard);
+    widget->autorelease();
+    return widget;
+  }
+};
+
+TEST_F(WidgetTest, TheTouchEventTargetHearsEachPhaseBetweenTheCallbackAndTheClickAndIsCloned) {
+  std::vector<std::string> log;
+  TouchTarget target(&log);
+  TargetedWidget* widget = TargetedWidget::create(&target);
+  widget->setName("w");
+  widget->setSizeFromRenderer(false);
+  widget->setContentSize(Size(20, 20));
+  widget->setPosition(Vec2(30, 30));
+  widget->setTouchEnabled(true);
+  widget->setTouchCallback([&log](Ref* sender, Widget::TouchPhase phase) {
+    log.push_back(static_cast<Node*>(sender)->getName() + " callback " +
+                  std::to_string(static_cast<int>(phase)));
+  });
+  widget->setClickCallback(
+      [&log](Ref* sender) { log.push_back(static_cast<Node*>(sender)->getName() + " click"); });
+  scene_->addChild(widget);
+  drawFrame();
+  tap(Vec2(30, 30));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"w callback 0", "w target 0", "w callback 2", "w target 2", "w click"}));
+
+  Widget* copy = widget->clone();
+  ASSERT_NE(copy, nullptr);
+  copy->setName("copy");
+  scene_->removeChild(widget);
+  scene_->addChild(copy);
+  drawFrame();
+  log.clear();
+  touch(EventTouch::Phase::Began, Vec2(30, 30));
+  touch(EventTouch::Phase::Cancelled, Vec2(30, 30));
+  EXPECT_EQ(log, (std::vector<std::string>{"copy callback 0", "copy target 0", "copy callback 3",
+                                           "copy target 3"}));
+}
+
+TEST_F(WidgetTest, SpritesProtectedNodesAndLayoutsOfferTheirEnterToAScriptBindingFirst) {
+  const struct {
+    const char* kind;
+    std::function<Node*()> make;
+    size_t offers;  // how many hooks on the way in offer the enter when none takes it over
+  } kinds[] = {
+      {"sprite", [] { return static_cast<Node*>(Sprite::create()); }, 2},
+      {"protected node",
+       [] { return static_cast<Node*>(testing::RecordingProtectedNode::create("p", nullptr)); }, 2},
+      {"layout", [] { return static_cast<Node*>(ui::Layout::create()); }, 3},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    test::ScopedScriptEngine engine(2);  // before the nodes: they take their script type from it
+
+    // Taken over by the first offer: nothing of the node's own enter runs.
+    engine->answer = 1;
+    Node* node = k.make();
+    Node* child = testing::TestNode::create();
+    node->addChild(child);
+    node->onEnter();
+    EXPECT_FALSE(node->isRunning());
+    EXPECT_FALSE(child->isRunning());
+    EXPECT_EQ(engine->nodeActionsOf(node), std::vector<int32_t>{0});
+
+    // Declined: every hook on the way in offers it, then the node enters.
+    engine->answer = 0;
+    node = k.make();
+    node->onEnter();
+    EXPECT_TRUE(node->isRunning());
+    EXPECT_EQ(engine->nodeActionsOf(node), std::vector<int32_t>(k.offers, 0));
+    node->onExit();
+
+    // While the binding is itself calling in, these offers stand aside and leave that state to the node's
+    // own hook, which clears it: the node enters and nothing is sent.
+    engine->answer = 1;
+    engine->inScriptCall = true;
+    node = k.make();
+    node->onEnter();
+    EXPECT_TRUE(node->isRunning());
+    EXPECT_TRUE(engine->nodeActionsOf(node).empty());
+    EXPECT_FALSE(engine->inScriptCall);
+    node->onExit();
+  }
 }
 
 }  // namespace
