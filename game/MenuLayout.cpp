@@ -62,9 +62,7 @@ PauseLayout pauseLayout(const Size& V) {
 }
 
 float goalFontSize(const Size& V) {
-  if (isTabletWidth(V)) return 160;
-  if (isLargePhoneWidth(V)) return 128;
-  return 80;
+  return sizeForScreenClass(V, 160, 128, 80);
 }
 
 }  // namespace pelvarin

@@ -36,7 +36,7 @@ HudLayout hudLayout(const Size& V) {
   Columns x{98, 276, 1730, 1848, 1574};
   if (isTabletWidth(V) || isThreeTwoScreen(V)) x = {130, 368, 1670, 1826, 1462};
   if (isThreeTwoScreen(V)) x = {120, 328, 1694, 1836, 1510};
-  const float fontSize = isTabletWidth(V) ? 56.0f : isLargePhoneWidth(V) ? 44.8f : 28.0f;
+  const float fontSize = sizeForScreenClass(V, 56, 44.8f, 28);
   const float y = V.height - up(V, 92);
   return {fontSize,
           {across(V, x.money), y},
@@ -47,7 +47,7 @@ HudLayout hudLayout(const Size& V) {
 }
 
 float scoreFontSize(const Size& V) {
-  return isTabletWidth(V) ? 60.0f : isLargePhoneWidth(V) ? 48.0f : 30.0f;
+  return sizeForScreenClass(V, 60, 48, 30);
 }
 
 Vec2 popupStart(const Size& V) {

@@ -17,6 +17,11 @@ bool isLargePhoneWidth(const mirelo::Size& visible) {
   return visible.width == 2208.0f || visible.width == 1242.0f;
 }
 
+float sizeForScreenClass(const mirelo::Size& visible, float tablet, float largePhone, float other) {
+  if (isTabletWidth(visible)) return tablet * visible.width / 2048.0f;
+  return isLargePhoneWidth(visible) ? largePhone : other;
+}
+
 mirelo::Size visibleSize() {
   return mirelo::Director::getInstance()->getVisibleSize();
 }

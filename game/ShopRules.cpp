@@ -79,15 +79,11 @@ Rect offerHitArea(const Vec2& iconPosition, const Size& V) {
 }
 
 float shopLabelFontSize(const Size& V) {
-  if (isTabletWidth(V)) return 80;
-  if (isLargePhoneWidth(V)) return 64;
-  return 40;
+  return sizeForScreenClass(V, 80, 64, 40);
 }
 
 float shopTextFontSize(const Size& V) {
-  if (isTabletWidth(V)) return 72;
-  if (isLargePhoneWidth(V)) return 57.6f;
-  return 36;
+  return sizeForScreenClass(V, 72, 57.6f, 36);
 }
 
 ShopLayout shopLayout(const Size& V) {

@@ -26,6 +26,8 @@ using mirelo::Vec2;
 }
 
 const Size kPhone{1136, 640}, kThreeTwo{960, 640}, kTablet{2048, 1536}, kLargePhone{2208, 1242};
+// The tablet's font sizes are for 2048 pixels across: the smaller tablet takes half of each.
+const Size kSmallTablet{1024, 768};
 
 TEST(MenuRulesTest, PanelsAndButtonsMoveWithTheScreenClass) {
   const struct {
@@ -39,6 +41,7 @@ TEST(MenuRulesTest, PanelsAndButtonsMoveWithTheScreenClass) {
       {kPhone, 576, 852, 0.73f, 1017.6f, 1421.6f, 1293.6f, 0.566f, 80},
       {kThreeTwo, 492, 820, 0.6f, 685, 1185, 1030, 0.466f, 80},
       {kTablet, 450, 820, 0.6f, 645, 1185, 1030, 0.466f, 160},
+      {kSmallTablet, 450, 820, 0.6f, 645, 1185, 1030, 0.466f, 80},
       {kLargePhone, 576, 852, 0.73f, 1017.6f, 1421.6f, 1293.6f, 0.566f, 128},
   };
   for (const auto& c : cases) {
@@ -79,6 +82,7 @@ TEST(MenuRulesTest, ShopTextsMoveWithTheScreenClass) {
       {kPhone, 40, 36, {0.40f, 0.76f}, {0.82f, 0.82f}, {0.02f, 0.84f}, {0.008f, 0.78f}, {0.045f, 0.77f}},
       {kThreeTwo, 40, 36, {0.44f, 0.78f}, {0.76f, 0.84f}, {0.16f, 0.91f}, {0.38f, 0.92f}, {0.42f, 0.91f}},
       {kTablet, 80, 72, {0.44f, 0.78f}, {0.76f, 0.84f}, {0.16f, 0.91f}, {0.38f, 0.92f}, {0.42f, 0.91f}},
+      {kSmallTablet, 40, 36, {0.44f, 0.78f}, {0.76f, 0.84f}, {0.16f, 0.91f}, {0.38f, 0.92f}, {0.42f, 0.91f}},
       {kLargePhone,
        64,
        57.6f,

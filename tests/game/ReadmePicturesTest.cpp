@@ -1,6 +1,7 @@
-// Every screen of a run draws on the default device: home, goal, play (the claw on its way down), level end
-// and shop. With PELVARIN_PICTURES=FOLDER set (./dev pictures does), each screen is also written there as a
-// half-size PNG: the README's pictures, made again by the same command.
+// Every screen of a run draws, on the default device and on the small tablet (1024 x 768): home, goal, play
+// (the claw on its way down), level end and shop (an offer selected, its description shown). With
+// PELVARIN_PICTURES=FOLDER set (./dev pictures does), each screen is also written there as a half-size PNG:
+// the README's pictures, made again by the same command; the tablet's are named "tablet-" and the screen.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,14 @@
 #include "game/GameLayer.h"
 #include "game/GoalLayer.h"
 #include "game/HomeLayer.h"
+#include "game/MenuLayout.h"
 #include "game/ShopLayer.h"
+#include "game/ShopRules.h"
 #include "game/Singleton.h"
 #include "ioskit/Bitmap.h"
 #include "ioskit/Headless.h"
 #include "mirelo/scene/Scene.h"
+#include "mirelo/text/LabelTTF.h"
 #include "tests/support/GameDriver.h"
 
 namespace pelvarin {
@@ -46,12 +50,20 @@ double changedShare(const ioskit::Bitmap& a, const ioskit::Bitmap& b) {
   return samples ? static_cast<double>(changed) / samples : 0;
 }
 
-TEST(ReadmePictures, EveryScreenOfARunDraws) {
+struct Device {
+  const char* prefix;  // of the pictures' names
+  support::GameDriver::Screen screen;
+};
+
+class ReadmePictures : public ::testing::TestWithParam<Device> {};
+
+TEST_P(ReadmePictures, EveryScreenOfARunDraws) {
   const char* folder = std::getenv("PELVARIN_PICTURES");
   support::GameDriver game;
   std::srand(3);
   Singleton::getInstance().resetRun();
-  ASSERT_TRUE(game.start({}, [] { return HomeLayer::createScene(); }));
+  ASSERT_TRUE(game.start(GetParam().screen, [] { return HomeLayer::createScene(); }));
+  const mirelo::Size V = game.visibleSize();
   const struct {
     const char* name;
     std::function<mirelo::Scene*()> scene;
@@ -63,11 +75,22 @@ TEST(ReadmePictures, EveryScreenOfARunDraws) {
       {"play", [] { return GameLayer::createScene(); },
        [&] {
          game.step(70);
-         game.tap({568, 300});  // the claw shoots
+         game.tap({0.5f * V.width, 0.47f * V.height});  // the claw shoots
          game.step(45);
        }},
       {"level-end", [] { return EndLayer::createScene(0); }, [&] { game.step(100); }},
-      {"shop", [] { return ShopLayer::createScene(); }, [&] { game.step(30); }},
+      {"shop", [] { return ShopLayer::createScene(); },
+       [&] {
+         game.step(30);
+         // The first offer made is selected: its description shows.
+         ShopLayer* shop = game.find<ShopLayer>();
+         ASSERT_NE(shop, nullptr);
+         int offer = 0;
+         while (offer + 1 < kOfferCount && shop->getPrice(offer) == 0) ++offer;
+         game.tap(offerIconPosition(offer, V) + mirelo::Vec2(0, 40 * artScale(V)));
+         game.step(2);
+         EXPECT_EQ(shop->getDescriptionLabel()->getString(), offerInfo(offer).description);
+       }},
   };
   ioskit::Bitmap previous;
   for (const auto& s : screens) {
@@ -86,9 +109,13 @@ TEST(ReadmePictures, EveryScreenOfARunDraws) {
     if (!folder) continue;
     ioskit::Bitmap half(frame.width() / 2, frame.height() / 2);
     half.drawImage(frame, {{0, 0}, {double(half.width()), double(half.height())}});
-    EXPECT_TRUE(half.writePNG(std::string(folder) + "/" + s.name + ".png"));
+    EXPECT_TRUE(half.writePNG(std::string(folder) + "/" + GetParam().prefix + s.name + ".png"));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, ReadmePictures,
+                         ::testing::Values(Device{"", {}}, Device{"tablet-", {1024, 768, 1}}),
+                         [](const auto& info) { return *info.param.prefix ? "Tablet" : "Phone"; });
 
 }  // namespace
 }  // namespace pelvarin

@@ -173,7 +173,7 @@ TEST_F(RulesTest, LuckyBagOutcomes) {
   }
 }
 
-// The four screen classes: the top bar's font size and positions (in 1920ths of the width) and the claw's
+// The screen classes: the top bar's font size and positions (in 1920ths of the width) and the claw's
 // reach and shot time. The speed is half the height per second on every screen.
 TEST_F(RulesTest, ScreenClassesDecideTheTopBarAndTheClaw) {
   const struct {
@@ -185,6 +185,8 @@ TEST_F(RulesTest, ScreenClassesDecideTheTopBarAndTheClaw) {
       {{1136, 640}, false, false, false, 28, 98, 276, 1730, 1848, 1574, 1.1f, 2.2f, 6, 30},
       {{960, 640}, false, true, false, 28, 120, 328, 1694, 1836, 1510, 1.0f, 2.0f, 8.5f, 30},
       {{2048, 1536}, true, false, false, 56, 130, 368, 1670, 1826, 1462, 1.0f, 2.0f, 8.5f, 60},
+      // A tablet narrower than 2048 takes the tablet's pixel sizes in proportion to its width.
+      {{1024, 768}, true, false, false, 28, 130, 368, 1670, 1826, 1462, 1.0f, 2.0f, 8.5f, 30},
       {{2208, 1242}, false, false, true, 44.8f, 98, 276, 1730, 1848, 1574, 1.1f, 2.2f, 6, 48},
   };
   for (const auto& c : cases) {
