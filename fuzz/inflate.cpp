@@ -11,6 +11,11 @@
 
 namespace {
 
+// The readers' cap, made small so that a run under a memory limit (-malloc_limit_mb=64) finds the inputs
+// that make a reader reserve more than they inflate to; a stream that really inflates past the cap is
+// refused there.
+constexpr size_t kLimit = size_t{4} << 20;
+
 // Reads the first and the last byte, so that a buffer shorter than reported is an address error.
 void touch(const unsigned char* bytes, size_t length) {
   if (bytes == nullptr || length == 0) __builtin_trap();
@@ -29,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (gzip && mrz) __builtin_trap();
 
   unsigned char* mrzOut = nullptr;
-  const int32_t mrzLength = inflateMrzBuffer(data, size, &mrzOut);
+  const int32_t mrzLength = inflateMrzBuffer(data, size, &mrzOut, kLimit);
   if (mrzLength < 0) {
     if (mrzOut != nullptr) __builtin_trap();
   } else {
@@ -37,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     touch(mrzOut, static_cast<size_t>(mrzLength));
     // The body is a zlib stream: the general reader must produce the same bytes.
     unsigned char* bodyOut = nullptr;
-    const size_t bodyLength = inflateMemory(data + kMrzHeaderSize, size - kMrzHeaderSize, &bodyOut);
+    const size_t bodyLength = inflateMemory(data + kMrzHeaderSize, size - kMrzHeaderSize, &bodyOut, kLimit);
     if (bodyLength != static_cast<size_t>(mrzLength) || std::memcmp(bodyOut, mrzOut, bodyLength) != 0) {
       __builtin_trap();
     }
@@ -46,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::free(mrzOut);
 
   unsigned char* out = nullptr;
-  const size_t length = inflateMemory(data, size, &out);
+  const size_t length = inflateMemory(data, size, &out, kLimit);
   if (length == 0) {
     if (out != nullptr) __builtin_trap();
   } else {

@@ -9,7 +9,7 @@ const PlistValue::Array kEmptyArray;
 const PlistValue::Dictionary kEmptyDictionary;
 }  // namespace
 
-PlistValue::PlistValue() : value_(Dictionary{}) {}
+PlistValue::PlistValue() : value_(IndexedDictionary{}) {}
 PlistValue::PlistValue(Storage storage) : value_(std::move(storage)) {}
 
 PlistValue PlistValue::boolean(bool value) {
@@ -72,17 +72,15 @@ const PlistValue::Array& PlistValue::asArray() const {
   return v ? *v : kEmptyArray;
 }
 const PlistValue::Dictionary& PlistValue::asDictionary() const {
-  const Dictionary* v = std::get_if<Dictionary>(&value_);
-  return v ? *v : kEmptyDictionary;
+  const IndexedDictionary* v = std::get_if<IndexedDictionary>(&value_);
+  return v ? v->entries : kEmptyDictionary;
 }
 
 const PlistValue* PlistValue::find(std::string_view key) const {
-  const Dictionary* d = std::get_if<Dictionary>(&value_);
+  const IndexedDictionary* d = std::get_if<IndexedDictionary>(&value_);
   if (!d) return nullptr;
-  for (const auto& entry : *d) {
-    if (entry.first == key) return &entry.second;
-  }
-  return nullptr;
+  auto at = d->positions.find(key);
+  return at == d->positions.end() ? nullptr : &d->entries[at->second].second;
 }
 
 PlistValue* PlistValue::find(std::string_view key) {
@@ -90,27 +88,29 @@ PlistValue* PlistValue::find(std::string_view key) {
 }
 
 void PlistValue::set(std::string key, PlistValue value) {
-  Dictionary* d = std::get_if<Dictionary>(&value_);
+  IndexedDictionary* d = std::get_if<IndexedDictionary>(&value_);
   if (!d) return;
-  for (auto& entry : *d) {
-    if (entry.first == key) {
-      entry.second = std::move(value);
-      return;
-    }
+  auto [at, added] = d->positions.try_emplace(key, d->entries.size());
+  if (!added) {
+    d->entries[at->second].second = std::move(value);
+    return;
   }
-  d->emplace_back(std::move(key), std::move(value));
+  d->entries.emplace_back(std::move(key), std::move(value));
 }
 
 bool PlistValue::remove(std::string_view key) {
-  Dictionary* d = std::get_if<Dictionary>(&value_);
+  IndexedDictionary* d = std::get_if<IndexedDictionary>(&value_);
   if (!d) return false;
-  for (auto it = d->begin(); it != d->end(); ++it) {
-    if (it->first == key) {
-      d->erase(it);
-      return true;
-    }
+  auto at = d->positions.find(key);
+  if (at == d->positions.end()) return false;
+  const size_t removed = at->second;
+  d->positions.erase(at);
+  d->entries.erase(d->entries.begin() + static_cast<std::ptrdiff_t>(removed));
+  // The entries after it have moved up by one.
+  for (auto& [name, position] : d->positions) {
+    if (position > removed) --position;
   }
-  return false;
+  return true;
 }
 
 void PlistValue::append(PlistValue value) {

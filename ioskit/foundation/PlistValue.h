@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -11,7 +13,8 @@ namespace ioskit {
 
 // One element of a property list, as read from or written to a file. Dictionaries keep their keys in
 // the order they were read or inserted, with each key once; that keeps written files stable and lets
-// tests compare trees directly.
+// tests compare trees directly. A key set again keeps its place and takes the new value. Finding and
+// setting a key take the same time whatever the size of the dictionary.
 class PlistValue {
  public:
   enum class Kind { Boolean, Integer, Real, String, Date, Data, Array, Dictionary };
@@ -65,7 +68,18 @@ class PlistValue {
     double seconds;
     bool operator==(const DateValue& o) const { return seconds == o.seconds; }
   };
-  using Storage = std::variant<bool, int64_t, double, std::string, DateValue, Bytes, Array, Dictionary>;
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  // The entries in their order, and beside them where each key sits among them.
+  struct IndexedDictionary {
+    Dictionary entries;
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> positions;
+    bool operator==(const IndexedDictionary& o) const { return entries == o.entries; }
+  };
+  using Storage =
+      std::variant<bool, int64_t, double, std::string, DateValue, Bytes, Array, IndexedDictionary>;
 
   explicit PlistValue(Storage storage);
 

@@ -10,8 +10,10 @@
 namespace mirelo {
 namespace {
 
-// Window bits 15 plus 32: zlib and gzip headers are both recognised.
-constexpr int kAutoDetectWindowBits = 15 + 32;
+// Window bits 15 plus 32: zlib and gzip headers are both recognised. The body of an "MRZ!" container is
+// a zlib stream only.
+constexpr int kZlibWindowBits = 15;
+constexpr int kAutoDetectWindowBits = kZlibWindowBits + 32;
 
 uint32_t readBigEndian16(const unsigned char* p) {
   return (uint32_t{p[0]} << 8) | p[1];
@@ -21,54 +23,10 @@ uint32_t readBigEndian32(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-}  // namespace
-
-bool isMrzBuffer(const unsigned char* bytes, size_t length) {
-  if (bytes == nullptr || length < kMrzHeaderSize) return false;
-  return std::memcmp(bytes, "MRZ!", 4) == 0 || std::memcmp(bytes, "MRZp", 4) == 0;
-}
-
-bool isGzipBuffer(const unsigned char* bytes, size_t length) {
-  return bytes != nullptr && length >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
-}
-
-int32_t inflateMrzBuffer(const unsigned char* bytes, size_t length, unsigned char** out) {
-  *out = nullptr;
-  if (bytes == nullptr || length < kMrzHeaderSize || std::memcmp(bytes, "MRZ!", 4) != 0) return -1;
-  if (readBigEndian16(bytes + 4) != 0) return -1;  // only zlib compression exists
-  if (readBigEndian16(bytes + 6) > 2) return -1;
-  const uint32_t expected = readBigEndian32(bytes + 12);
-  // The length is the caller's allocation size and the signed result: bound it before trusting it.
-  if (expected == 0 || expected > kMaxInflatedSize) return -1;
-
-  auto* buffer = static_cast<unsigned char*>(std::malloc(expected));
-  if (buffer == nullptr) return -1;
-  uLongf inflated = expected;
-  const int result = uncompress(buffer, &inflated, bytes + kMrzHeaderSize, length - kMrzHeaderSize);
-  // A short body would leave the tail of the buffer uninitialised; only a complete stream of exactly the
-  // stated length is accepted.
-  if (result != Z_OK || inflated != expected) {
-    std::free(buffer);
-    return -1;
-  }
-  *out = buffer;
-  return static_cast<int32_t>(expected);
-}
-
-size_t inflateMemory(const unsigned char* bytes, size_t length, unsigned char** out, size_t limit) {
-  size_t outLength = 0;
-  const int result = inflateMemoryWithHint(bytes, length, out, &outLength, kInflateFirstBufferSize, limit);
-  // An empty result counts as a failure: callers take length 0 as "nothing to free".
-  if (result != Z_OK || outLength == 0) {
-    std::free(*out);
-    *out = nullptr;
-    return 0;
-  }
-  return outLength;
-}
-
-int inflateMemoryWithHint(const unsigned char* bytes, size_t length, unsigned char** out, size_t* outLength,
-                          size_t hint, size_t limit) {
+// Inflates into a buffer of hint bytes that doubles as the output needs it, up to limit bytes (see
+// inflateMemoryWithHint), so that memory follows what the input really inflates to.
+int inflateGrowing(const unsigned char* bytes, size_t length, int windowBits, unsigned char** out,
+                   size_t* outLength, size_t hint, size_t limit) {
   *out = nullptr;
   *outLength = 0;
   if (bytes == nullptr || length > UINT_MAX) return Z_DATA_ERROR;
@@ -86,7 +44,7 @@ int inflateMemoryWithHint(const unsigned char* bytes, size_t length, unsigned ch
   stream.avail_in = static_cast<uInt>(length);
   stream.next_out = *out;
   stream.avail_out = static_cast<uInt>(bufferSize);
-  int result = inflateInit2(&stream, kAutoDetectWindowBits);
+  int result = inflateInit2(&stream, windowBits);
   if (result != Z_OK) return result;
 
   for (;;) {
@@ -128,6 +86,57 @@ int inflateMemoryWithHint(const unsigned char* bytes, size_t length, unsigned ch
     stream.avail_out = static_cast<uInt>(newSize - bufferSize);
     bufferSize = newSize;
   }
+}
+
+}  // namespace
+
+bool isMrzBuffer(const unsigned char* bytes, size_t length) {
+  if (bytes == nullptr || length < kMrzHeaderSize) return false;
+  return std::memcmp(bytes, "MRZ!", 4) == 0 || std::memcmp(bytes, "MRZp", 4) == 0;
+}
+
+bool isGzipBuffer(const unsigned char* bytes, size_t length) {
+  return bytes != nullptr && length >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
+}
+
+int32_t inflateMrzBuffer(const unsigned char* bytes, size_t length, unsigned char** out, size_t limit) {
+  *out = nullptr;
+  if (bytes == nullptr || length < kMrzHeaderSize || std::memcmp(bytes, "MRZ!", 4) != 0) return -1;
+  if (readBigEndian16(bytes + 4) != 0) return -1;  // only zlib compression exists
+  if (readBigEndian16(bytes + 6) > 2) return -1;
+  const uint32_t expected = readBigEndian32(bytes + 12);
+  // The length is the signed result: bound it before trusting it.
+  if (expected == 0 || expected > std::min(limit, kMaxInflatedSize)) return -1;
+
+  // The stated length is only a claim: the buffer grows with what the body really inflates to, and a
+  // body longer than the claim stops at it. A short body would leave the tail of the buffer
+  // uninitialised; only a complete stream of exactly the stated length is accepted.
+  size_t inflated = 0;
+  const int result = inflateGrowing(bytes + kMrzHeaderSize, length - kMrzHeaderSize, kZlibWindowBits, out,
+                                    &inflated, std::min<size_t>(expected, kInflateFirstBufferSize), expected);
+  if (result != Z_OK || inflated != expected) {
+    std::free(*out);
+    *out = nullptr;
+    return -1;
+  }
+  return static_cast<int32_t>(expected);
+}
+
+size_t inflateMemory(const unsigned char* bytes, size_t length, unsigned char** out, size_t limit) {
+  size_t outLength = 0;
+  const int result = inflateMemoryWithHint(bytes, length, out, &outLength, kInflateFirstBufferSize, limit);
+  // An empty result counts as a failure: callers take length 0 as "nothing to free".
+  if (result != Z_OK || outLength == 0) {
+    std::free(*out);
+    *out = nullptr;
+    return 0;
+  }
+  return outLength;
+}
+
+int inflateMemoryWithHint(const unsigned char* bytes, size_t length, unsigned char** out, size_t* outLength,
+                          size_t hint, size_t limit) {
+  return inflateGrowing(bytes, length, kAutoDetectWindowBits, out, outLength, hint, limit);
 }
 
 }  // namespace mirelo

@@ -22,11 +22,13 @@ bool isMrzBuffer(const unsigned char* bytes, size_t length);
 bool isGzipBuffer(const unsigned char* bytes, size_t length);
 
 // Unpacks an "MRZ!" container. On success returns the uncompressed length stated in the header and
-// stores a malloc'ed buffer of exactly that many inflated bytes in out (the caller frees it). Returns -1
+// stores a malloc'ed buffer holding that many inflated bytes in out (the caller frees it). Returns -1
 // with out null when the header is wrong (magic, compression type other than 0, version above 2), the
-// stated length is 0 or above kMaxInflatedSize, or the body does not inflate to exactly that length. The
+// stated length is 0 or above limit (never more than kMaxInflatedSize), or the body does not inflate to
+// exactly that length. The buffer grows with the body, so a header's claim alone reserves no memory. The
 // scrambled variant is refused: there is no key to unscramble it.
-int32_t inflateMrzBuffer(const unsigned char* bytes, size_t length, unsigned char** out);
+int32_t inflateMrzBuffer(const unsigned char* bytes, size_t length, unsigned char** out,
+                         size_t limit = kMaxInflatedSize);
 
 // Inflates a zlib or gzip stream (detected from its header) of at most limit bytes (never more than
 // kMaxInflatedSize). Returns the inflated length with the malloc'ed buffer in out; on any failure, an

@@ -101,14 +101,23 @@ int32_t Image::maxSide() {
   return glLimit > 0 && glLimit < kMaxSide ? glLimit : kMaxSide;
 }
 
+int64_t Image::defaultPixelBudget() {
+  // Read on the launch's read-ahead thread too; the configuration keeps the limit in an atomic.
+  const int glLimit = Configuration::getInstance()->getMaxTextureSize();
+  if (glLimit <= 0) return kPixelBudgetWithoutGL;
+  const int64_t side = std::min(glLimit, kMaxSide);
+  return side * side;
+}
+
 bool Image::acceptsSize(const char* kind, int64_t width, int64_t height) const {
   const int64_t side = maxSide();
-  if (width > 0 && height > 0 && width <= side && height <= side && width * height <= pixelBudget_) {
+  const int64_t budget = getPixelBudget();
+  if (width > 0 && height > 0 && width <= side && height <= side && width * height <= budget) {
     return true;
   }
   logMessage("Image: %s image of %lld x %lld pixels refused (at most %lld per side and %lld pixels)", kind,
              static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(side),
-             static_cast<long long>(pixelBudget_));
+             static_cast<long long>(budget));
   return false;
 }
 
@@ -497,7 +506,8 @@ bool Image::initWithTiffData(const unsigned char* bytes, size_t length) {
   TIFFOpenOptionsSetWarningHandlerExtR(options, &tiffSilence, nullptr);
   // Strips and tiles of a hostile file may claim any size; no single allocation may exceed the largest
   // image the budget allows, at up to 8 bytes a pixel (16-bit RGBA).
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::max<int64_t>(pixelBudget_, 1) * 8));
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options,
+                                      static_cast<tmsize_t>(std::max<int64_t>(getPixelBudget(), 1) * 8));
   TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &stream, &tiffRead, &tiffWrite, &tiffSeek, &tiffClose,
                                  &tiffSize, &tiffMap, &tiffUnmap, options);
   TIFFOpenOptionsFree(options);

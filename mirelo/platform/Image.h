@@ -23,11 +23,14 @@ struct MipmapLevel {
 class Image : public Ref {
  public:
   // Images are capped on each side and in pixels; anything larger is refused before memory is reserved
-  // for it. A file of a few dozen bytes can declare a gigabyte of pixels, and the side limit alone still
-  // allows 1 GiB, so the pixel budget is what bounds a decode: 4096 x 4096 (64 MiB as RGBA8888) unless
-  // set otherwise. Once the GL's largest texture side is known, no side may exceed that either.
+  // for it, since a file of a few dozen bytes can declare a gigabyte of pixels. No side may exceed
+  // kMaxSide (so that a level of RGBA8888 pixels stays within its 32-bit length), nor, once the GL is
+  // known, its largest texture side. Unless the caller sets a budget, the pixels follow what a
+  // texture can hold: the largest side squared once the GL is known. Before that (the launch's read-ahead
+  // while the GL comes up, tests and tools that decode without one) the budget is 4096 x 4096 (64 MiB as
+  // RGBA8888); a larger picture refused then is decoded again when its texture is made.
   static constexpr int32_t kMaxSide = 16384;
-  static constexpr int64_t kDefaultPixelBudget = int64_t{4096} * 4096;
+  static constexpr int64_t kPixelBudgetWithoutGL = int64_t{4096} * 4096;
   static constexpr int kMaxLevels = 16;
 
   Image();
@@ -63,9 +66,12 @@ class Image : public Ref {
 
   static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
-  // The most pixels (of the largest level) this image will decode; set before an init call.
+  // The most pixels (of the largest level) this image will decode; set before an init call. 0 (the
+  // initial value) follows defaultPixelBudget() at the time of the decode.
   void setPixelBudget(int64_t pixels) { pixelBudget_ = pixels; }
-  int64_t getPixelBudget() const { return pixelBudget_; }
+  int64_t getPixelBudget() const { return pixelBudget_ > 0 ? pixelBudget_ : defaultPixelBudget(); }
+  // maxSide() squared once the GL is known, else kPixelBudgetWithoutGL.
+  static int64_t defaultPixelBudget();
   // The longest side this image will decode: kMaxSide, or the GL's largest texture when that is smaller.
   static int32_t maxSide();
 
@@ -107,7 +113,7 @@ class Image : public Ref {
   int32_t levelCount_ = 0;
   bool premultipliedAlpha_ = true;
   std::string sourcePath_;
-  int64_t pixelBudget_ = kDefaultPixelBudget;
+  int64_t pixelBudget_ = 0;
 };
 
 }  // namespace mirelo

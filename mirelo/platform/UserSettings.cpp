@@ -143,11 +143,18 @@ tinyxml2::XMLElement* findLegacyEntry(const char* key, Document& doc) {
   return nullptr;
 }
 
-// Removes the entry and writes the document back. The write replaces the file atomically, so the keys
-// not yet migrated survive a crash during it.
+// Removes the entry, and every later element of the same key, and writes the document back. A copy left
+// behind would be migrated at the next access, over whatever the player has chosen since. The write
+// replaces the file atomically, so the keys not yet migrated survive a crash during it.
 void deleteLegacyEntry(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* entry) {
   if (!doc || !entry) return;
-  entry->Parent()->DeleteChild(entry);
+  tinyxml2::XMLNode* root = entry->Parent();
+  const std::string key = entry->Name();
+  for (tinyxml2::XMLElement* e = entry; e;) {
+    tinyxml2::XMLElement* next = e->NextSiblingElement(key.c_str());
+    root->DeleteChild(e);
+    e = next;
+  }
   tinyxml2::XMLPrinter printer(nullptr, false);
   doc->Print(&printer);
   ioskit::FileManager::writeAtomically(legacyFilePath, printer.CStr(),

@@ -7,7 +7,6 @@
 
 #include "mirelo/foundation/GeometryStrings.h"
 #include "mirelo/foundation/Log.h"
-#include "mirelo/foundation/NumberUtils.h"
 #include "mirelo/platform/FileUtils.h"
 #include "mirelo/scene/SpriteFrame.h"
 #include "mirelo/scene/SpriteTextureAccess.h"
@@ -17,7 +16,7 @@ namespace {
 
 SpriteFrameCache* sharedCache = nullptr;
 
-// --- strict readers of sheet values: a sheet is outside input, so nothing is taken on trust ---
+// --- the well-formed shapes of sheet values, so that a log line can name a value that is not ---
 
 // A decimal number with optional sign, fraction and exponent, surrounded by optional blanks.
 bool isNumberText(const char* begin, const char* end) {
@@ -108,135 +107,106 @@ bool isFinite(const Size& s) {
   return std::isfinite(s.width) && std::isfinite(s.height);
 }
 
-// One frame entry being read; the first problem found is kept as the reason it is skipped.
+// One frame entry being read. Every value goes through the Value conversions, as sheet writers rely on: a
+// missing value reads as 0 (or false), text as the number it begins with, a malformed geometry string as
+// the geometry functions read it (zero when they cannot). The first value that needed such a reading is
+// kept for a log line; the frame is added all the same.
 class FrameReader {
  public:
   explicit FrameReader(const ValueMap& dict) : dict_(dict) {}
 
-  const std::string& problem() const { return problem_; }
-  bool ok() const { return problem_.empty(); }
+  const std::string& fault() const { return fault_; }
 
   float number(const char* key) {
     const Value* value = find(key);
-    if (!value) return 0.0f;
-    double result = 0.0;
-    switch (value->getType()) {
-      case ValueType::Byte:
-      case ValueType::Integer:
-      case ValueType::Float:
-      case ValueType::Double:
-        result = value->asDouble();
-        break;
-      case ValueType::String: {
-        const std::string text = value->asString();
-        if (!isNumberText(text.data(), text.data() + text.size())) return fail(key, "is not a number");
-        result = stringToDouble(text.c_str());
-        break;
-      }
-      default:
-        return fail(key, "is not a number");
-    }
-    if (!std::isfinite(result) || std::fabs(result) > 1.0e7) return fail(key, "is out of range");
-    return static_cast<float>(result);
+    if (value && !isNumber(*value)) note(key, "is not a number");
+    return value ? value->asFloat() : 0.0f;
+  }
+
+  int integer(const char* key) {
+    const Value* value = find(key);
+    if (value && !isNumber(*value)) note(key, "is not a number");
+    return value ? value->asInt() : 0;
   }
 
   bool boolean(const char* key) {
     const Value* value = find(key);
-    if (!value) return false;
-    if (value->getType() != ValueType::Boolean) {
-      fail(key, "is not a boolean");
-      return false;
-    }
-    return value->asBool();
+    if (value && value->getType() != ValueType::Boolean) note(key, "is not a boolean");
+    return value ? value->asBool() : false;
   }
 
   Rect rect(const char* key) {
-    const std::string* text = string(key);
-    if (!text) return Rect::ZERO;
-    if (!isRectString(*text)) {
-      fail(key, "is not of the form {{x,y},{w,h}}");
-      return Rect::ZERO;
-    }
-    const Rect r = rectFromString(*text);
-    if (!isFinite(r.origin) || !isFinite(r.size)) fail(key, "is out of range");
-    return r;
+    const std::string text = string(key);
+    if (!text.empty() && !isRectString(text)) note(key, "is not of the form {{x,y},{w,h}}");
+    return rectFromString(text);
   }
 
   Vec2 point(const char* key) {
-    const std::string* text = string(key);
-    if (!text) return Vec2::ZERO;
-    if (!isPairString(*text)) {
-      fail(key, "is not of the form {x,y}");
-      return Vec2::ZERO;
-    }
-    const Vec2 v = pointFromString(*text);
-    if (!isFinite(v)) fail(key, "is out of range");
-    return v;
+    const std::string text = string(key);
+    if (!text.empty() && !isPairString(text)) note(key, "is not of the form {x,y}");
+    return pointFromString(text);
   }
 
   Size size(const char* key) {
-    const std::string* text = string(key);
-    if (!text) return Size::ZERO;
-    if (!isPairString(*text)) {
-      fail(key, "is not of the form {w,h}");
-      return Size::ZERO;
-    }
-    const Size s = sizeFromString(*text);
-    if (!isFinite(s)) fail(key, "is out of range");
-    return s;
+    const std::string text = string(key);
+    if (!text.empty() && !isPairString(text)) note(key, "is not of the form {w,h}");
+    return sizeFromString(text);
   }
 
-  // The optional array of alias names; a present one must hold only strings.
+  // The optional array of alias names.
   std::vector<std::string> aliases(const char* key) {
     std::vector<std::string> names;
     auto it = dict_.find(key);
     if (it == dict_.end()) return names;
-    if (it->second.getType() != ValueType::Vector) {
-      fail(key, "is not an array");
-      return names;
-    }
+    if (it->second.getType() != ValueType::Vector) note(key, "is not an array");
     for (const Value& alias : it->second.asValueVector()) {
-      if (alias.getType() != ValueType::String) {
-        fail(key, "holds something that is not a string");
-        return {};
-      }
+      if (alias.getType() != ValueType::String) note(key, "holds something that is not a string");
       names.push_back(alias.asString());
     }
     return names;
   }
 
-  float fail(const char* key, const char* what) {
-    if (problem_.empty()) problem_ = std::string("\"") + key + "\" " + what;
-    return 0.0f;
-  }
-  void failWith(const std::string& what) {
-    if (problem_.empty()) problem_ = what;
+  void note(const std::string& what) {
+    if (fault_.empty()) fault_ = what;
   }
 
  private:
+  static bool isNumber(const Value& value) {
+    switch (value.getType()) {
+      case ValueType::Byte:
+      case ValueType::Integer:
+      case ValueType::Float:
+      case ValueType::Double:
+        return true;
+      case ValueType::String: {
+        const std::string text = value.asString();
+        return isNumberText(text.data(), text.data() + text.size());
+      }
+      default:
+        return false;
+    }
+  }
+
+  void note(const char* key, const char* what) { note(std::string("\"") + key + "\" " + what); }
+
   const Value* find(const char* key) {
     auto it = dict_.find(key);
     if (it == dict_.end()) {
-      fail(key, "is missing");
+      note(key, "is missing");
       return nullptr;
     }
     return &it->second;
   }
 
-  const std::string* string(const char* key) {
+  std::string string(const char* key) {
     const Value* value = find(key);
-    if (!value) return nullptr;
-    if (value->getType() != ValueType::String) {
-      fail(key, "is not a string");
-      return nullptr;
-    }
-    scratch_ = value->asString();
-    return &scratch_;
+    if (!value) return std::string();
+    if (value->getType() != ValueType::String) note(key, "is not a string");
+    return value->asString();
   }
 
   const ValueMap& dict_;
-  std::string scratch_;
-  std::string problem_;
+  std::string fault_;
 };
 
 }  // namespace
@@ -319,12 +289,13 @@ void SpriteFrameCache::addFramesFromDictionary(const ValueMap& dictionary, Textu
   int format = 0;
   auto metadata = dictionary.find("metadata");
   if (metadata != dictionary.end()) {
+    // Metadata of another kind holds no format: the frames are read as format 0.
     if (metadata->second.getType() != ValueType::Map) {
-      logMessage("SpriteFrameCache: sheet skipped: \"metadata\" is not a dictionary");
-      return;
+      logMessage("SpriteFrameCache: \"metadata\" is not a dictionary; the frames are read as format 0");
     }
-    auto formatEntry = metadata->second.asValueMap().find("format");
-    if (formatEntry != metadata->second.asValueMap().end()) format = formatEntry->second.asInt();
+    const ValueMap& meta = metadata->second.asValueMap();
+    auto formatEntry = meta.find("format");
+    if (formatEntry != meta.end()) format = formatEntry->second.asInt();
   }
   if (format < 0 || format > 3) {
     logMessage("SpriteFrameCache: sheet skipped: unknown format %d", format);
@@ -337,12 +308,10 @@ void SpriteFrameCache::addFramesFromDictionary(const ValueMap& dictionary, Textu
 
   for (const auto& [name, entry] : framesEntry->second.asValueMap()) {
     if (frames_.contains(name)) continue;
-    if (entry.getType() != ValueType::Map) {
-      logMessage("SpriteFrameCache: frame \"%s\" skipped: its entry is not a dictionary", name.c_str());
-      continue;
-    }
 
+    // An entry of another kind reads as an empty dictionary: a frame of zeros.
     FrameReader reader(entry.asValueMap());
+    if (entry.getType() != ValueType::Map) reader.note("its entry is not a dictionary");
     Rect rect;
     bool rotated = false;
     Vec2 offset;
@@ -357,12 +326,12 @@ void SpriteFrameCache::addFramesFromDictionary(const ValueMap& dictionary, Textu
         const float h = reader.number("height");
         const float ox = reader.number("offsetX");
         const float oy = reader.number("offsetY");
-        const float ow = reader.number("originalWidth");
-        const float oh = reader.number("originalHeight");
+        // Taken as float before the sign goes, so that the smallest int has a width too.
+        const float ow = static_cast<float>(reader.integer("originalWidth"));
+        const float oh = static_cast<float>(reader.integer("originalHeight"));
         rect = Rect(x, y, w, h);
         offset = Vec2(ox, oy);
-        originalSize = Size(std::abs(static_cast<float>(static_cast<int>(ow))),
-                            std::abs(static_cast<float>(static_cast<int>(oh))));
+        originalSize = Size(std::abs(ow), std::abs(oh));
         break;
       }
       case 1:
@@ -384,22 +353,26 @@ void SpriteFrameCache::addFramesFromDictionary(const ValueMap& dictionary, Textu
       }
     }
 
-    if (reader.ok() && (rect.size.width < 0 || rect.size.height < 0)) reader.failWith("negative size");
-    if (reader.ok() && (originalSize.width < 0 || originalSize.height < 0)) {
-      reader.failWith("negative original size");
+    // A measure that is not a finite number would spread NaN through every vertex the frame is drawn with.
+    if (!isFinite(rect.origin) || !isFinite(rect.size) || !isFinite(offset) || !isFinite(originalSize)) {
+      logMessage("SpriteFrameCache: frame \"%s\" skipped: a measure is not a finite number", name.c_str());
+      continue;
     }
-    if (reader.ok() && knowTextureSize) {
+    if (rect.size.width < 0 || rect.size.height < 0 || originalSize.width < 0 || originalSize.height < 0) {
+      reader.note("negative size");
+    }
+    if (knowTextureSize) {
       // A rotated image covers height x width pixels of the texture.
       const float coveredWidth = rotated ? rect.size.height : rect.size.width;
       const float coveredHeight = rotated ? rect.size.width : rect.size.height;
       if (rect.origin.x < 0 || rect.origin.y < 0 || rect.origin.x + coveredWidth > textureWidth ||
           rect.origin.y + coveredHeight > textureHeight) {
-        reader.failWith("rectangle lies outside the texture");
+        reader.note("rectangle lies outside the texture");
       }
     }
-    if (!reader.ok()) {
-      logMessage("SpriteFrameCache: frame \"%s\" skipped: %s", name.c_str(), reader.problem().c_str());
-      continue;
+    if (!reader.fault().empty()) {
+      logMessage("SpriteFrameCache: frame \"%s\" added with a faulty entry: %s", name.c_str(),
+                 reader.fault().c_str());
     }
 
     SpriteFrame* frame = SpriteFrame::create(texture, rect, rotated, offset, originalSize);

@@ -15,9 +15,10 @@ class Texture2D;
 // Every sprite frame by name, filled from sprite sheets: property lists that list the frames of one texture
 // in one of four formats (0 to 3). The first sheet that defines a name wins. One instance per process.
 //
-// Sheets come from outside, so each frame entry is checked before it is used: an entry with a missing key,
-// a value of the wrong kind, a malformed or non-finite geometry string, a negative size or a rectangle that
-// leaves the texture is skipped with a log line, and the rest of the sheet still loads.
+// Values are read through the Value conversions, as sheet writers rely on: a missing key reads as 0 or
+// false, a malformed geometry string as a zero rectangle, point or size. Such an entry, or one with a
+// negative size or a rectangle that leaves the texture, is added with a log line. Only a measure that is
+// not a finite number keeps a frame out; the rest of the sheet still loads.
 class SpriteFrameCache : public Ref {
  public:
   static SpriteFrameCache* getInstance();

@@ -316,18 +316,22 @@ bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size) {
   uint64_t pos = 4;
   const uint64_t total = size;
   while (pos < total) {
+    // A block that runs past the end of the file (its header included) ends the reading; what was read
+    // before it stands.
     if (total - pos < 5) {
-      logMessage("Bitmap font %s: %llu stray bytes at offset %llu", fntFile_.c_str(),
+      logMessage("Bitmap font %s: %llu stray bytes at offset %llu; reading ends there", fntFile_.c_str(),
                  static_cast<unsigned long long>(total - pos), static_cast<unsigned long long>(pos));
-      return false;
+      break;
     }
     const unsigned type = data[pos];
     const uint64_t blockSize = readU32(data + pos + 1);
     pos += 5;
     if (blockSize > total - pos) {
-      logMessage("Bitmap font %s: block %u of %llu bytes at offset %llu runs past the end", fntFile_.c_str(),
-                 type, static_cast<unsigned long long>(blockSize), static_cast<unsigned long long>(pos - 5));
-      return false;
+      logMessage(
+          "Bitmap font %s: block %u of %llu bytes at offset %llu runs past the end; reading ends there",
+          fntFile_.c_str(), type, static_cast<unsigned long long>(blockSize),
+          static_cast<unsigned long long>(pos - 5));
+      break;
     }
     const unsigned char* block = data + pos;
     switch (type) {

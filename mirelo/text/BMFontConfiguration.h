@@ -35,8 +35,9 @@ struct BMFontPadding {
 //
 // .fnt files come with the application's files but are still outside input: every field is checked
 // against the bytes that are there. A text line that is malformed (too long, a required key missing, a
-// value that is not a number of the right kind) is skipped with a log line; a binary file whose blocks do
-// not fit its bytes is refused whole.
+// value that is not a number of the right kind) is skipped with a log line. In a binary file a block that
+// runs past the end ends the reading, with a log line, and what was read before it stands; a block too
+// short for its own fields, or a page name that is unusable, refuses the file.
 class BMFontConfiguration : public Ref {
  public:
   // Longest text line read, without its line feed; longer lines are skipped.

@@ -262,4 +262,31 @@ TEST(PlistValueTest, AccessorsOfTheWrongKindGiveNeutralValues) {
   EXPECT_FALSE(d.remove("k"));
 }
 
+// The writer relies on the order of the entries: a key keeps the place where it was first set, a key set
+// again takes the new value there, and a removal closes the gap without losing any other key.
+TEST(PlistValueTest, DictionariesKeepTheirOrderThroughSetsAndRemovals) {
+  PlistValue d;
+  for (const char* key : {"a", "b", "c", "d"}) d.set(key, PlistValue::string(key));
+  d.set("b", PlistValue::integer(2));
+  EXPECT_TRUE(d.remove("a"));
+  EXPECT_TRUE(d.remove("c"));
+  d.set("a", PlistValue::integer(1));
+  const PlistValue::Dictionary expected = {
+      {"b", PlistValue::integer(2)}, {"d", PlistValue::string("d")}, {"a", PlistValue::integer(1)}};
+  EXPECT_EQ(d.asDictionary(), expected);
+  for (const auto& [key, value] : expected) EXPECT_EQ(*d.find(key), value) << key;
+  EXPECT_EQ(d.find("c"), nullptr);
+
+  // A copy finds its own entries; an XML file that names a key twice reads the same way.
+  const PlistValue copy = d;
+  d.set("d", PlistValue::integer(4));
+  EXPECT_EQ(copy.find("d")->asString(), "d");
+  const auto read = readString(
+      "<plist version=\"1.0\"><dict><key>x</key><integer>1</integer><key>y</key><integer>2</integer>"
+      "<key>x</key><integer>3</integer></dict></plist>");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->asDictionary(),
+            (PlistValue::Dictionary{{"x", PlistValue::integer(3)}, {"y", PlistValue::integer(2)}}));
+}
+
 }  // namespace

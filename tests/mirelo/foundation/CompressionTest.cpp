@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AllocationProbe.h"
+
 namespace mirelo {
 namespace {
 
@@ -39,10 +41,11 @@ Bytes deflateBytes(const Bytes& data, int windowBits) {
   return out;
 }
 
-// A zlib stream of size zero bytes, deflated piecewise so that no input of that size is ever held.
-Bytes zerosStream(size_t size) {
+// A zlib (or, with windowBits 31, gzip) stream of size zero bytes, deflated piecewise so that no input of
+// that size is ever held.
+Bytes zerosStream(size_t size, int windowBits = 15) {
   z_stream stream{};
-  EXPECT_EQ(deflateInit(&stream, 1), Z_OK);
+  EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
   const Bytes chunk(1 << 20, 0);
   Bytes out;
   unsigned char buffer[1 << 14];
@@ -103,6 +106,13 @@ TEST(Compression, InflatesMrzVersionsUpToTwo) {
     EXPECT_EQ(Bytes(out, out + 5000), data);
     std::free(out);
   }
+  // A body larger than the first buffer grows into its stated length.
+  const Bytes large = sampleData(600000);
+  const Bytes file = mrzFile(deflateBytes(large, 15), 600000);
+  unsigned char* out = nullptr;
+  ASSERT_EQ(inflateMrzBuffer(file.data(), file.size(), &out), 600000);
+  EXPECT_TRUE(Bytes(out, out + large.size()) == large);
+  std::free(out);
 }
 
 TEST(Compression, RefusesBadMrzFiles) {
@@ -221,6 +231,42 @@ TEST(Compression, OutputIsCappedAtTheLimit) {
   ASSERT_EQ(inflateMemory(full.data(), full.size(), &out, kStreamLimit), kStreamLimit);
   EXPECT_EQ(out[kStreamLimit - 1], 0);
   std::free(out);
+}
+
+// Memory follows what the input really inflates to, whatever a header claims, and never passes the
+// limit, however far the stream would go.
+TEST(Compression, MemoryFollowsTheOutputUpToTheLimit) {
+  if (!::support::AllocationProbe::available()) GTEST_SKIP() << "no allocation hooks in this build";
+  constexpr size_t kSmallLimit = size_t{1} << 20;
+  const Bytes kilobyte = zerosStream(1024);
+  struct Case {
+    const char* name;
+    Bytes file;
+    size_t limit;
+  };
+  const std::vector<Case> cases = {
+      {"header alone claiming 16 MiB", mrzFile({}, 16u << 20), kMaxInflatedSize},
+      {"claiming 16 MiB over a body of 1 KiB", mrzFile(kilobyte, 16u << 20), kMaxInflatedSize},
+      {"claiming more than the limit", mrzFile(kilobyte, 1025), 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned char* out = reinterpret_cast<unsigned char*>(1);
+    ::support::AllocationProbe probe;
+    EXPECT_EQ(inflateMrzBuffer(c.file.data(), c.file.size(), &out, c.limit), -1);
+    EXPECT_LE(probe.largest(), kInflateFirstBufferSize);
+    EXPECT_EQ(out, nullptr);
+  }
+
+  // A gzip stream of a few MiB of zeros grows its buffer only up to the limit before it is refused.
+  const Bytes gzip = zerosStream(4u << 20, 31);
+  unsigned char* out = reinterpret_cast<unsigned char*>(1);
+  {
+    ::support::AllocationProbe probe;
+    EXPECT_EQ(inflateMemory(gzip.data(), gzip.size(), &out, kSmallLimit), 0u);
+    EXPECT_LE(probe.largest(), kSmallLimit + 1);
+  }
+  EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace

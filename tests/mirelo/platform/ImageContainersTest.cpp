@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mirelo/foundation/Configuration.h"
+#include "mirelo/foundation/Log.h"
 #include "mirelo/platform/Image.h"
 #include "tests/support/AllocationProbe.h"
 
@@ -541,6 +542,50 @@ TEST_F(ContainerTest, EveryContainerKeepsToThePixelBudgetAndTheLargestTextureSid
   FakeGL::maxTextureSize = 4;
   support("");
   for (const auto& [name, file] : files) EXPECT_FALSE(loads(file)) << name;
+}
+
+// Without a budget of its own an image takes any picture the largest texture holds; before the GL is
+// known it keeps to 4096 x 4096 pixels. A TGA header alone declares more than that, within 8192 a side:
+// its load fails either way, for want of pixels, but only a budget that is too small refuses its size.
+TEST_F(ContainerTest, TheDefaultPixelBudgetFollowsTheLargestTexture) {
+  Bytes header(18, 0);
+  header[2] = 2;                         // true colour
+  header[12] = 0x00, header[13] = 0x20;  // 8192 wide
+  header[14] = 0x01, header[15] = 0x10;  // 4097 high
+  header[16] = 24;
+  struct Case {
+    const char* label;
+    int maxTextureSize;  // 0: no GL information yet
+    int64_t budget;
+    bool sizeRefused;
+  };
+  const Case cases[] = {
+      {"before the GL is known", 0, Image::kPixelBudgetWithoutGL, true},
+      {"a GL of 4096", 4096, int64_t{4096} * 4096, true},
+      {"a GL of 8192", 8192, int64_t{8192} * 8192, false},
+      {"a GL beyond the largest side", 32768, int64_t{Image::kMaxSide} * Image::kMaxSide, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeGL::maxTextureSize = c.maxTextureSize;
+    if (c.maxTextureSize == 0) {
+      withoutGLInfo();
+    } else {
+      support("");
+    }
+    EXPECT_EQ(Image::defaultPixelBudget(), c.budget);
+    static std::string logged;
+    logged.clear();
+    setLogForwarder([](const char* line) { logged += line; });
+    EXPECT_FALSE(loads(header));
+    setLogForwarder(nullptr);
+    EXPECT_EQ(logged.find("8192 x 4097 pixels refused") != std::string::npos, c.sizeRefused) << logged;
+  }
+  // A budget set by the caller still holds whatever the GL.
+  Image* image = new Image();
+  image->setPixelBudget(64);
+  EXPECT_EQ(image->getPixelBudget(), 64);
+  image->release();
 }
 
 }  // namespace

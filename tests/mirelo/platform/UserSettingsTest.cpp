@@ -103,6 +103,15 @@ TEST_F(UserSettingsTest, LegacyValuesMoveIntoTheUserDefaultsOneByOne) {
   EXPECT_FALSE(ioskit::FileManager::fileExistsAtPath(legacyPath()));
 }
 
+// A legacy file that held the sound switch twice: a copy left in the file would be migrated again at a
+// later launch, over the choice the player has made since.
+TEST_F(UserSettingsTest, EveryCopyOfAMigratedKeyLeavesTheLegacyFile) {
+  writeLegacy(mirelo::FileUtils::getInstance()->readTextFile(
+      std::string(MIRELO_SOURCE_DIR) + "/tests/mirelo/platform/fixtures/legacy-duplicate-key.xml"));
+  EXPECT_EQ(settings_->getIntegerForKey("soundSettingKey"), 2);
+  EXPECT_EQ(legacyText().find("soundSettingKey"), std::string::npos) << legacyText();
+}
+
 TEST_F(UserSettingsTest, LegacyEntriesOfEveryShape) {
   struct Case {
     const char* what;
@@ -115,6 +124,8 @@ TEST_F(UserSettingsTest, LegacyEntriesOfEveryShape) {
       {"too large for an int", "<k>99999999999</k>", 2147483647},
       {"comment first", "<k><!-- note -->5</k>", 0},
       {"element first", "<k><inner>6</inner></k>", 0},
+      // The first copy is the one read; no copy may stay behind to be migrated at a later launch.
+      {"three copies", "<k>5</k><keep>1</keep><k>6</k><k/>", 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

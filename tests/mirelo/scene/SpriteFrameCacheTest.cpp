@@ -1,5 +1,5 @@
 // Sprite frames and the sprite-sheet cache: the four sheet formats, what wins when names collide, aliases,
-// points and pixels, and sheets that are broken in one entry or as a whole.
+// points and pixels, and sheets that are faulty in one entry or as a whole.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mirelo/foundation/GeometryStrings.h"
+#include "mirelo/render/Texture2D.h"
 #include "mirelo/scene/SpriteFrame.h"
 #include "mirelo/scene/SpriteFrameCache.h"
 #include "tests/mirelo/scene/SpriteSheetTestSupport.h"
@@ -159,68 +160,119 @@ TEST_F(SpriteFrameCacheTest, TheFirstDefinitionOfANameWinsAndAliasesReachTheSame
   EXPECT_EQ(cache()->getFrame("missing"), nullptr);
 }
 
-struct BrokenEntry {
+struct FaultyEntry {
   const char* label;
   int format;
-  std::string entry;   // the dictionary of the frame "bad"
-  const char* logged;  // part of the expected log line
+  std::string entry;  // the dictionary of the frame "bad"
+  bool added;
+  ExpectedFrame frame;  // what "bad" reads as, when added
+  const char* logged;   // part of the expected log line
 };
 
-TEST_F(SpriteFrameCacheTest, ABrokenEntrySkipsThatFrameWithALogLineAndTheRestLoads) {
+// A faulty value reads as its conversion gives it (missing: 0 or false; malformed geometry: zero), the
+// frame is added and a log line names the fault; only a measure that is not finite keeps the frame out.
+TEST_F(SpriteFrameCacheTest, AFaultyEntryIsReadAsItsValuesConvertWithALogLine) {
   const std::string goodFormat2 =
       "<dict><key>frame</key><string>{{0,0},{4,4}}</string><key>rotated</key><false/>"
       "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict>";
-  const std::vector<BrokenEntry> rows = {
-      {"missing key", 2,
+  const Rect square(0, 0, 4, 4);
+  const std::vector<FaultyEntry> rows = {
+      {"missing key",
+       2,
        "<dict><key>frame</key><string>{{0,0},{4,4}}</string><key>rotated</key><false/>"
        "<key>sourceSize</key><string>{4,4}</string></dict>",
+       true,
+       {"", square, false, Vec2(0, 0), Size(4, 4)},
        "\"offset\" is missing"},
-      {"geometry of the wrong kind", 2,
+      {"geometry of the wrong kind",
+       2,
        "<dict><key>frame</key><integer>7</integer><key>rotated</key><false/>"
-       "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict>",
+       "<key>offset</key><string>{1,2}</string><key>sourceSize</key><string>{4,4}</string></dict>",
+       true,
+       {"", Rect::ZERO, false, Vec2(1, 2), Size(4, 4)},
        "\"frame\" is not a string"},
-      {"rotated of the wrong kind", 2,
+      {"rotated of the wrong kind",
+       2,
        "<dict><key>frame</key><string>{{0,0},{4,4}}</string><key>rotated</key><string>yes</string>"
        "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict>",
+       true,
+       {"", square, true, Vec2(0, 0), Size(4, 4)},
        "\"rotated\" is not a boolean"},
-      {"rectangle missing its size", 2,
+      {"rectangle missing its size",
+       2,
        "<dict><key>frame</key><string>{{0,0}}</string><key>rotated</key><false/>"
        "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict>",
+       true,
+       {"", Rect::ZERO, false, Vec2(0, 0), Size(4, 4)},
        "\"frame\" is not of the form"},
-      {"letters in a point", 1,
+      {"letters in a point",
+       1,
        "<dict><key>frame</key><string>{{0,0},{4,4}}</string>"
        "<key>offset</key><string>{x,0}</string><key>sourceSize</key><string>{4,4}</string></dict>",
+       true,
+       {"", square, false, Vec2(0, 0), Size(4, 4)},
        "\"offset\" is not of the form"},
-      {"unclosed size", 1,
+      {"unclosed size",
+       1,
        "<dict><key>frame</key><string>{{0,0},{4,4}}</string>"
        "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4</string></dict>",
+       true,
+       {"", square, false, Vec2(0, 0), Size::ZERO},
        "\"sourceSize\" is not of the form"},
-      {"number beyond float", 1,
-       "<dict><key>frame</key><string>{{0,0},{1e300,4}}</string>"
-       "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict>",
-       "\"frame\" is out of range"},
-      {"negative size", 1,
+      {"negative size",
+       1,
        "<dict><key>frame</key><string>{{0,0},{-4,4}}</string>"
        "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict>",
+       true,
+       {"", Rect(0, 0, -4, 4), false, Vec2(0, 0), Size(4, 4)},
        "negative size"},
-      {"format 0 text that is no number", 0,
+      {"format 0 text that is no number",
+       0,
        "<dict><key>x</key><string>1x</string><key>y</key><integer>0</integer>"
        "<key>width</key><integer>4</integer><key>height</key><integer>4</integer>"
        "<key>offsetX</key><integer>0</integer><key>offsetY</key><integer>0</integer>"
        "<key>originalWidth</key><integer>4</integer><key>originalHeight</key><integer>4</integer></dict>",
+       true,
+       {"", Rect(1, 0, 4, 4), false, Vec2(0, 0), Size(4, 4)},
        "\"x\" is not a number"},
-      {"format 0 dictionary as a number", 0,
+      {"format 0 dictionary as a number, original size missing",
+       0,
        "<dict><key>x</key><dict/><key>y</key><integer>0</integer>"
        "<key>width</key><integer>4</integer><key>height</key><integer>4</integer>"
-       "<key>offsetX</key><integer>0</integer><key>offsetY</key><integer>0</integer>"
-       "<key>originalWidth</key><integer>4</integer><key>originalHeight</key><integer>4</integer></dict>",
+       "<key>offsetX</key><integer>0</integer><key>offsetY</key><integer>0</integer></dict>",
+       true,
+       {"", square, false, Vec2(0, 0), Size::ZERO},
        "\"x\" is not a number"},
-      {"format 3 aliases not an array", 3,
+      {"format 3 aliases not an array",
+       3,
        "<dict><key>spriteSize</key><string>{4,4}</string><key>spriteOffset</key><string>{0,0}</string>"
        "<key>spriteSourceSize</key><string>{4,4}</string><key>textureRect</key><string>{{0,0},{4,4}}</string>"
        "<key>textureRotated</key><false/><key>aliases</key><string>alias</string></dict>",
+       true,
+       {"", square, false, Vec2(0, 0), Size(4, 4)},
        "\"aliases\" is not an array"},
-      {"entry not a dictionary", 2, "<string>{{0,0},{4,4}}</string>", "is not a dictionary"},
+      {"entry not a dictionary",
+       2,
+       "<string>{{0,0},{4,4}}</string>",
+       true,
+       {"", Rect::ZERO, false, Vec2(0, 0), Size::ZERO},
+       "is not a dictionary"},
+      {"number beyond float",
+       1,
+       "<dict><key>frame</key><string>{{0,0},{1e300,4}}</string>"
+       "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict>",
+       false,
+       {},
+       "not a finite number"},
+      {"format 0 infinity",
+       0,
+       "<dict><key>x</key><integer>0</integer><key>y</key><integer>0</integer>"
+       "<key>width</key><integer>4</integer><key>height</key><integer>4</integer>"
+       "<key>offsetX</key><string>-inf</string><key>offsetY</key><integer>0</integer>"
+       "<key>originalWidth</key><integer>4</integer><key>originalHeight</key><integer>4</integer></dict>",
+       false,
+       {},
+       "not a finite number"},
   };
   const std::vector<std::string> goodByFormat = {
       "<dict><key>x</key><integer>0</integer><key>y</key><integer>0</integer>"
@@ -232,7 +284,7 @@ TEST_F(SpriteFrameCacheTest, ABrokenEntrySkipsThatFrameWithALogLineAndTheRestLoa
       "<key>spriteSourceSize</key><string>{4,4}</string><key>textureRect</key><string>{{0,0},{4,4}}</string>"
       "<key>textureRotated</key><false/></dict>"};
 
-  for (const BrokenEntry& row : rows) {
+  for (const FaultyEntry& row : rows) {
     SCOPED_TRACE(row.label);
     SpriteFrameCache::destroyInstance();
     loggedLines().clear();
@@ -241,12 +293,45 @@ TEST_F(SpriteFrameCacheTest, ABrokenEntrySkipsThatFrameWithALogLineAndTheRestLoa
               goodByFormat[row.format] + "</dict><key>metadata</key><dict><key>format</key><integer>" +
               std::to_string(row.format) + "</integer></dict>"),
         nullptr);
-    EXPECT_EQ(cache()->getFrame("bad"), nullptr);
     EXPECT_NE(cache()->getFrame("good"), nullptr);
     ASSERT_EQ(loggedLines().size(), 1u);
     EXPECT_NE(loggedLines()[0].find("\"bad\""), std::string::npos) << loggedLines()[0];
     EXPECT_NE(loggedLines()[0].find(row.logged), std::string::npos) << loggedLines()[0];
+    SpriteFrame* frame = cache()->getFrame("bad");
+    if (!row.added) {
+      EXPECT_EQ(frame, nullptr);
+      continue;
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->getRectInPixels().equals(row.frame.rectInPixels));
+    EXPECT_EQ(frame->isRotated(), row.frame.rotated);
+    EXPECT_TRUE(frame->getOffsetInPixels().equals(row.frame.offsetInPixels));
+    EXPECT_TRUE(frame->getOriginalSizeInPixels().equals(row.frame.originalSizeInPixels));
   }
+}
+
+// A rectangle that leaves its texture is added as it stands, with a log line.
+TEST_F(SpriteFrameCacheTest, ARectangleOutsideItsTextureIsAddedWithALogLine) {
+  const std::vector<unsigned char> pixels(8 * 8 * 4, 0xff);
+  auto* texture = new Texture2D();
+  ASSERT_TRUE(texture->initFromData(pixels.data(), pixels.size(), PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+  texture->autorelease();
+  cache()->addFramesFromDictionary(
+      plist("<key>frames</key><dict>"
+            "<key>inside</key><dict><key>frame</key><string>{{4,0},{4,8}}</string>"
+            "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,8}</string></dict>"
+            "<key>outside</key><dict><key>frame</key><string>{{6,0},{4,8}}</string>"
+            "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,8}</string></dict>"
+            "</dict><key>metadata</key><dict><key>format</key><integer>1</integer></dict>"),
+      texture);
+  ASSERT_NE(cache()->getFrame("inside"), nullptr);
+  SpriteFrame* outside = cache()->getFrame("outside");
+  ASSERT_NE(outside, nullptr);
+  EXPECT_TRUE(outside->getRectInPixels().equals(Rect(6, 0, 4, 8)));
+  EXPECT_EQ(outside->getTexture(), texture);
+  ASSERT_EQ(loggedLines().size(), 1u);
+  EXPECT_NE(loggedLines()[0].find("\"outside\""), std::string::npos) << loggedLines()[0];
+  EXPECT_NE(loggedLines()[0].find("outside the texture"), std::string::npos) << loggedLines()[0];
 }
 
 TEST_F(SpriteFrameCacheTest, SheetsThatAreWrongAsAWholeAddNothing) {
@@ -256,8 +341,6 @@ TEST_F(SpriteFrameCacheTest, SheetsThatAreWrongAsAWholeAddNothing) {
       {"unknown format",
        "<key>frames</key><dict><key>f</key><dict/></dict>"
        "<key>metadata</key><dict><key>format</key><integer>4</integer></dict>"},
-      {"metadata not a dictionary",
-       "<key>frames</key><dict><key>f</key><dict/></dict><key>metadata</key><string>x</string>"},
   };
   for (const auto& [label, body] : rows) {
     SCOPED_TRACE(label);
@@ -265,6 +348,22 @@ TEST_F(SpriteFrameCacheTest, SheetsThatAreWrongAsAWholeAddNothing) {
     cache()->addFramesFromDictionary(plist(body), nullptr);
     EXPECT_EQ(cache()->getFrame("f"), nullptr);
   }
+
+  // Metadata of another kind holds no format: the frames are read as format 0, with a log line.
+  SpriteFrameCache::destroyInstance();
+  loggedLines().clear();
+  cache()->addFramesFromDictionary(
+      plist("<key>frames</key><dict><key>f</key><dict><key>x</key><integer>1</integer>"
+            "<key>y</key><integer>2</integer><key>width</key><integer>3</integer>"
+            "<key>height</key><integer>4</integer><key>offsetX</key><integer>0</integer>"
+            "<key>offsetY</key><integer>0</integer><key>originalWidth</key><integer>3</integer>"
+            "<key>originalHeight</key><integer>4</integer></dict></dict>"
+            "<key>metadata</key><string>x</string>"),
+      nullptr);
+  ASSERT_NE(cache()->getFrame("f"), nullptr);
+  EXPECT_TRUE(cache()->getFrame("f")->getRectInPixels().equals(Rect(1, 2, 3, 4)));
+  ASSERT_EQ(loggedLines().size(), 1u);
+  EXPECT_NE(loggedLines()[0].find("\"metadata\" is not a dictionary"), std::string::npos);
 }
 
 TEST_F(SpriteFrameCacheTest, ASheetNamingATextureOutsideItsFolderIsNotLoaded) {

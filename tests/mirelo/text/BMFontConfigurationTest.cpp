@@ -215,26 +215,45 @@ TEST(BMFontBinary, PartialRecordsAreIgnoredAndAHeaderAloneIsAnEmptyFont) {
   EXPECT_TRUE(headerOnly->config->getCharacterSet()->empty());
 }
 
-// Each file breaks the block structure or a block's own size; the load is refused with a log line, and the
-// exact-size buffer lets AddressSanitizer catch any read past the file.
+// A block that runs past the end of the file, its header included, ends the reading with a log line; the
+// blocks before it stand. The exact-size buffer lets AddressSanitizer catch any read past the file.
+TEST(BMFontBinary, ABlockRunningPastTheEndEndsTheReading) {
+  struct Case {
+    const char* label;
+    std::vector<uint8_t> tail;
+  };
+  auto lyingSize = [](uint32_t size) {
+    std::vector<uint8_t> tail = {4};  // a chars block whose size is wrong
+    for (int shift : {0, 8, 16, 24}) tail.push_back(static_cast<uint8_t>(size >> shift));
+    tail.insert(tail.end(), {1, 2, 3});
+    return tail;
+  };
+  const std::vector<Case> cases = {
+      {"a block header cut after 4 bytes", {4, 20, 0, 0}},
+      {"one stray byte", {2}},
+      {"a block longer than the file", lyingSize(20)},
+      {"a block size that overflows an offset", lyingSize(0xffffffffu)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::LogCapture log;
+    auto parsed = parse(BinaryFnt().common(24).chars({{65, 0, 0, 4, 4, 0, 0, 5}}).raw(c.tail).str());
+    ASSERT_TRUE(parsed->ok);
+    EXPECT_EQ(parsed->config->getCommonHeight(), 24);
+    EXPECT_EQ(*parsed->config->getCharacterSet(), (std::set<uint32_t>{65}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("reading ends there"), std::string::npos) << log.lines()[0];
+  }
+}
+
+// Each file breaks a block's own size or names an unusable page; the load is refused with a log line.
 TEST(BMFontBinary, RefusesBlocksThatDoNotFitTheirBytes) {
   struct Case {
     const char* label;
     std::string bytes;
   };
-  auto lyingSize = [](uint32_t size) {
-    return BinaryFnt()
-        .common(24)
-        .raw({4, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-              static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24), 1, 2, 3})
-        .str();
-  };
   const std::vector<Case> cases = {
       {"only the signature", "BMF"},
-      {"a block header cut after 4 bytes", BinaryFnt().common(24).raw({4, 20, 0, 0}).str()},
-      {"one stray byte", BinaryFnt().common(24).raw({2}).str()},
-      {"a block longer than the file", lyingSize(20)},
-      {"a block size that overflows an offset", lyingSize(0xffffffffu)},
       {"an info block too short for the padding", BinaryFnt().block(1, std::vector<uint8_t>(10, 7)).str()},
       {"a common block of one byte", BinaryFnt().block(2, {42}).str()},
       {"a page name without a terminator", BinaryFnt().block(3, {'a', '.', 'p', 'n', 'g'}).str()},
