@@ -4,23 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mirelo/foundation/Console.h"
-
 namespace mirelo {
 
 namespace {
 constexpr int kMaxLogLength = 16 * 1024;
 LogForwarder gForwarder = nullptr;
 // Lines may be logged from any thread.
-std::atomic<Console*> gConsole{nullptr};
+std::atomic<LogSink*> gSink{nullptr};
 }  // namespace
 
 void setLogForwarder(LogForwarder forwarder) {
   gForwarder = forwarder;
 }
 
-void setLogConsole(Console* console) {
-  gConsole.store(console);
+void setLogSink(LogSink* sink) {
+  gSink.store(sink);
 }
 
 void logMessageV(const char* format, va_list args) {
@@ -31,7 +29,7 @@ void logMessageV(const char* format, va_list args) {
   std::fputs(buf, stdout);
   std::fflush(stdout);
   if (gForwarder) gForwarder(buf);
-  if (Console* console = gConsole.load()) console->log(buf);
+  if (LogSink* sink = gSink.load()) sink->log(buf);
 }
 
 void logMessage(const char* format, ...) {

@@ -1,4 +1,4 @@
-#include "mirelo/foundation/Console.h"
+#include "mirelo/scene/Console.h"
 
 #include <fcntl.h>
 #include <poll.h>
