@@ -27,8 +27,9 @@ class Node;
 //
 // Handlers may run on a thread of their own. Whatever touches engine state is posted to the main thread
 // through the director's scheduler and runs at the end of the next scheduler update; replies go straight
-// to the descriptor. A client that goes away (or any failing send) ends the command quietly: sends never
-// raise SIGPIPE.
+// to the descriptor, and a reply sent from the main thread goes to the connection the command came on,
+// never to a later one given the same descriptor number. A client that goes away (or any failing send)
+// ends the command quietly: sends never raise SIGPIPE.
 class Console : public Ref, public LogSink {
  public:
   // Longest upload name read from the client, in bytes.
