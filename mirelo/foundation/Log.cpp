@@ -8,13 +8,14 @@ namespace mirelo {
 
 namespace {
 constexpr int kMaxLogLength = 16 * 1024;
-LogForwarder gForwarder = nullptr;
-// Lines may be logged from any thread.
+// Lines may be logged from any thread (the image read-ahead and the texture loader log what does not
+// decode), while the main thread installs and removes where they go.
+std::atomic<LogForwarder> gForwarder{nullptr};
 std::atomic<LogSink*> gSink{nullptr};
 }  // namespace
 
 void setLogForwarder(LogForwarder forwarder) {
-  gForwarder = forwarder;
+  gForwarder.store(forwarder);
 }
 
 void setLogSink(LogSink* sink) {
@@ -28,7 +29,7 @@ void logMessageV(const char* format, va_list args) {
   std::strcat(buf, "\n");
   std::fputs(buf, stdout);
   std::fflush(stdout);
-  if (gForwarder) gForwarder(buf);
+  if (LogForwarder forwarder = gForwarder.load()) forwarder(buf);
   if (LogSink* sink = gSink.load()) sink->log(buf);
 }
 
