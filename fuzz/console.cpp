@@ -2,6 +2,10 @@
 // refuse or do nothing without crashing, hanging or writing outside the writable folder, and the work it
 // hands to the main thread must run cleanly. The input is a set of lines "command arguments"; they run on
 // one end of a socket pair as a client would send them, then the main thread runs what they handed over.
+//
+// The GL context, the director, its view and its scene are made once per process. Each input gets a console
+// of its own and an empty folder, and what the commands can change in the director is put back after it, so
+// that every input starts from the same state and a finding reproduces on its own.
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -15,13 +19,14 @@
 
 #include "ioskit/GLContext.h"
 #include "mirelo/foundation/AutoreleasePool.h"
-#include "mirelo/foundation/Console.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerTouchOneByOne.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/GLView.h"
+#include "mirelo/render/TextureCache.h"
+#include "mirelo/scene/Console.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Node.h"
 #include "mirelo/scene/Scene.h"
@@ -30,12 +35,17 @@ using namespace mirelo;
 
 namespace {
 
+constexpr float kDesignWidth = 200;
+constexpr float kDesignHeight = 100;
+// The key under which the director keeps the statistics digits in its texture cache.
+const char* const kStatsTextureKey = "/mr_fps_images";
+
 class FuzzView : public GLView {
  public:
   static FuzzView* create() {
     auto* view = new FuzzView();
-    view->setFrameSize(200, 100);
-    view->setDesignResolutionSize(200, 100, DesignFitPolicy::STRETCH);
+    view->setFrameSize(kDesignWidth, kDesignHeight);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, DesignFitPolicy::STRETCH);
     return view;
   }
   void end() override { release(); }
@@ -56,6 +66,7 @@ class FuzzNode : public Node {
 
 std::string gFolder;
 FuzzView* gView = nullptr;
+Director::Projection gProjection = Director::Projection::DEFAULT;
 
 void drain(int fd) {
   char buffer[4096];
@@ -79,6 +90,27 @@ void removeFolder() {
   ::rmdir(gFolder.c_str());
 }
 
+// Puts back what the commands may have changed, doing only the work an input made necessary: remaking the
+// design resolution rebuilds the statistics labels and their texture, which costs more than all else here.
+void restoreDirector() {
+  auto* director = static_cast<DisplayLinkDirector*>(Director::getInstance());
+  director->resume();
+  if (director->isInvalid()) director->startAnimation();
+  director->setDisplayStats(false);
+  if (director->getProjection() != gProjection) director->setProjection(gProjection);
+  const Size& design = gView->getDesignResolutionSize();
+  if (design.width != kDesignWidth || design.height != kDesignHeight ||
+      gView->getResolutionPolicy() != DesignFitPolicy::STRETCH) {
+    gView->setDesignResolutionSize(kDesignWidth, kDesignHeight, DesignFitPolicy::STRETCH);
+  } else if (!director->getTextureCache()->getTexture(kStatsTextureKey)) {
+    director->createStatsLabel();  // a texture flush took the digits
+  }
+  // "fileutils" reports the path cache; "director end" only marks the director for purging at its next
+  // main loop, which no input runs.
+  FileUtils::getInstance()->clearPathCache();
+  AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -87,8 +119,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static std::unique_ptr<ioskit::GLContext> context = ioskit::GLContext::create(ioskit::GLContext::API::ES2);
   if (!context || !ioskit::GLContext::setCurrent(context.get())) abort();
 
-  char folder[] = "/tmp/mirelo-fuzz-console-XXXXXX";
-  if (!::mkdtemp(folder)) abort();
+  // In memory where there is a memory file system: every upload is synced before it takes its name.
+  char inMemory[] = "/dev/shm/mirelo-fuzz-console-XXXXXX";
+  char onDisk[] = "/tmp/mirelo-fuzz-console-XXXXXX";
+  const char* folder = ::mkdtemp(inMemory);
+  if (!folder) folder = ::mkdtemp(onDisk);
+  if (!folder) abort();
   gFolder = folder;
   std::atexit(removeFolder);
   FileUtils::getInstance()->setWritablePath(gFolder + "/");
@@ -97,6 +133,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Director* director = Director::getInstance();
   gView = FuzzView::create();
   director->setGLView(gView);
+  gProjection = director->getProjection();
   Scene* scene = Scene::create();
   Node* node = FuzzNode::create();
   node->addChild(FuzzNode::create());
@@ -108,6 +145,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   director->getEventDispatcher()->addNodeListener(listener, node);
   director->runWithScene(scene);
   director->mainLoop();
+  restoreDirector();
   return 0;
 }
 
@@ -149,11 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The main thread's share, then the state back to where every run starts.
   director->getScheduler()->update(0);
   drain(peer);
-  director->resume();
-  director->startAnimation();
-  director->setDisplayStats(false);
-  gView->setDesignResolutionSize(200, 100, DesignFitPolicy::STRETCH);
-  AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+  restoreDirector();
 
   if (fd >= 0) ::close(fd);
   ::close(peer);

@@ -4,23 +4,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mirelo/foundation/Console.h"
-
 namespace mirelo {
 
 namespace {
 constexpr int kMaxLogLength = 16 * 1024;
-LogForwarder gForwarder = nullptr;
-// Lines may be logged from any thread.
-std::atomic<Console*> gConsole{nullptr};
+// Lines may be logged from any thread (the image read-ahead and the texture loader log what does not
+// decode), while the main thread installs and removes where they go.
+std::atomic<LogForwarder> gForwarder{nullptr};
+std::atomic<LogSink*> gSink{nullptr};
 }  // namespace
 
 void setLogForwarder(LogForwarder forwarder) {
-  gForwarder = forwarder;
+  gForwarder.store(forwarder);
 }
 
-void setLogConsole(Console* console) {
-  gConsole.store(console);
+void setLogSink(LogSink* sink) {
+  gSink.store(sink);
 }
 
 void logMessageV(const char* format, va_list args) {
@@ -30,8 +29,8 @@ void logMessageV(const char* format, va_list args) {
   std::strcat(buf, "\n");
   std::fputs(buf, stdout);
   std::fflush(stdout);
-  if (gForwarder) gForwarder(buf);
-  if (Console* console = gConsole.load()) console->log(buf);
+  if (LogForwarder forwarder = gForwarder.load()) forwarder(buf);
+  if (LogSink* sink = gSink.load()) sink->log(buf);
 }
 
 void logMessage(const char* format, ...) {

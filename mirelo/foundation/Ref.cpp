@@ -1,5 +1,6 @@
 #include "mirelo/foundation/Ref.h"
 
+#include <atomic>
 #include <cassert>
 
 #include "mirelo/foundation/AutoreleasePool.h"
@@ -8,11 +9,13 @@
 namespace mirelo {
 
 namespace {
-// Incremented before use, so the first object of the process gets id 1.
-unsigned int gObjectIdCounter = 0;
+// Incremented before use, so the first object of the process gets id 1. Objects are made on other threads
+// too (the image read-ahead and the texture loader decode into images of their own), so the counter is
+// drawn from atomically: two objects never share an id.
+std::atomic<unsigned int> gObjectIdCounter{0};
 }  // namespace
 
-Ref::Ref() : objectId_(++gObjectIdCounter) {}
+Ref::Ref() : objectId_(gObjectIdCounter.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Ref::~Ref() {
   // A script binding may hold a script object for this one: tell it the object is going away.

@@ -5,7 +5,9 @@
 namespace mirelo {
 
 // Base of every reference-counted engine object. The count starts at 1; the last release deletes the object.
-// Counts are plain integers: an object is retained and released by one thread at a time.
+// Counts are plain integers: an object is retained and released by one thread at a time. An object may be
+// made on another thread (its id is drawn atomically), but it is autoreleased, and its last release runs,
+// on the main thread only: the pool and the script hooks of the destructor belong to the main thread.
 class Ref {
  public:
   virtual ~Ref();

@@ -16,6 +16,7 @@ namespace {
 struct Entry {
   std::string fullPath;
   Image* image = nullptr;
+  bool ok = false;  // image holds the picture; otherwise it is only an object to release
   bool done = false;
 };
 
@@ -43,7 +44,7 @@ void ImagePrefetch::start(const std::vector<std::string>& names) {
   Configuration::getInstance();
   for (const std::string& name : names) {
     std::string fullPath = files ? files->resolvePath(name) : std::string();
-    if (!fullPath.empty()) s.entries.push_back({std::move(fullPath), nullptr, false});
+    if (!fullPath.empty()) s.entries.push_back({std::move(fullPath), nullptr, false, false});
   }
   if (s.entries.empty()) return;
   s.thread = std::thread([&s] {
@@ -54,13 +55,13 @@ void ImagePrefetch::start(const std::vector<std::string>& names) {
         if (i >= s.entries.size()) return;
         path = s.entries[i].fullPath;
       }
+      // A picture that does not decode is handed back all the same: an object's last release (with the
+      // script hooks of its destructor) belongs to the main thread, which takes or finishes the entry.
       Image* image = new (std::nothrow) Image();
-      if (image && !image->initWithResolvedFile(path)) {
-        image->release();
-        image = nullptr;
-      }
+      const bool ok = image && image->initWithResolvedFile(path);
       std::lock_guard<std::mutex> guard(s.mutex);
       s.entries[i].image = image;
+      s.entries[i].ok = ok;
       s.entries[i].done = true;
       s.decoded.notify_all();
     }
@@ -74,7 +75,13 @@ Image* ImagePrefetch::take(const std::string& fullPath) {
     if (entry.fullPath != fullPath) continue;
     s.decoded.wait(lock, [&entry] { return entry.done; });
     Image* image = entry.image;
+    const bool ok = entry.ok;
     entry.image = nullptr;
+    lock.unlock();
+    if (image && !ok) {
+      image->release();
+      return nullptr;
+    }
     return image;
   }
   return nullptr;

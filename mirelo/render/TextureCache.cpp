@@ -231,14 +231,12 @@ void TextureCache::loadImagesInBackground() {
     }
 
     Image* image = nullptr;
+    bool decoded = false;
     if (!request->fullPath.empty() && !isCachedForLoader(request->fullPath)) {
       image = new (std::nothrow) Image();
-      if (image && !image->initWithResolvedFile(request->fullPath)) {
-        image->release();
-        image = nullptr;
-      }
+      decoded = image && image->initWithResolvedFile(request->fullPath);
     }
-    auto* result = new LoadedImage{request, image};
+    auto* result = new LoadedImage{request, image, decoded};
     std::lock_guard<std::mutex> lock(resultMutex_);
     resultQueue_->push_back(result);
   }
@@ -256,7 +254,7 @@ void TextureCache::deliverLoadedImages(float /*dt*/) {
   auto it = textures_.find(request->fullPath);
   if (it != textures_.end()) {
     texture = it->second;
-  } else if (result->image) {
+  } else if (result->decoded) {
     texture = new (std::nothrow) Texture2D();
     if (texture && texture->initFromImage(result->image)) {
       storeTexture(request->fullPath, texture);

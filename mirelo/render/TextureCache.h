@@ -58,7 +58,10 @@ class TextureCache : public Ref {
   };
   struct LoadedImage {
     AsyncLoadRequest* request = nullptr;
+    // Also an image that did not decode (decoded false): it is released on the main thread, like every
+    // object's last release.
     Image* image = nullptr;
+    bool decoded = false;
   };
 
   void loadImagesInBackground();

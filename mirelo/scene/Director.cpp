@@ -6,7 +6,6 @@
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/BackgroundTaskPool.h"
 #include "mirelo/foundation/Configuration.h"
-#include "mirelo/foundation/Console.h"
 #include "mirelo/foundation/EventCustom.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/FpsImage.h"
@@ -33,6 +32,7 @@
 #include "mirelo/scene/ActionManager.h"
 #include "mirelo/scene/AnimationCache.h"
 #include "mirelo/scene/Camera.h"
+#include "mirelo/scene/Console.h"
 #include "mirelo/scene/DrawPrimitives.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
@@ -98,7 +98,7 @@ bool Director::init() {
 
   // The console's construction creates the file utilities (it keeps their writable path).
   console_ = new Console();
-  setLogConsole(console_);
+  setLogSink(console_);
 
   scheduler_ = new Scheduler();
   actionManager_ = new ActionManager();
@@ -238,7 +238,7 @@ Director::~Director() {
   delete renderer_;
   renderer_ = nullptr;
   // Log lines stop reaching the console before it goes.
-  setLogConsole(nullptr);
+  setLogSink(nullptr);
   console_->release();
   console_ = nullptr;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "mirelo/foundation/AutoreleasePool.h"
@@ -37,6 +39,28 @@ TEST(Ref, ObjectIdsIncreaseByOnePerObject) {
   EXPECT_GE(a->getObjectId(), 1u);
   a->release();
   b->release();
+}
+
+// Objects are made on other threads too (decoders of pictures): no two may share an id.
+TEST(Ref, ObjectsMadeOnSeveralThreadsAtOnceGetDistinctIds) {
+  struct Plain : Ref {};
+  constexpr int kThreads = 4;
+  constexpr int kObjects = 5000;
+  std::vector<std::vector<unsigned int>> ids(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&ids, t] {
+      for (int i = 0; i < kObjects; ++i) {
+        auto* object = new Plain();
+        ids[t].push_back(object->getObjectId());
+        object->release();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<unsigned int> distinct;
+  for (const auto& some : ids) distinct.insert(some.begin(), some.end());
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads * kObjects));
 }
 
 TEST(Ref, ReleaseAtOneDeletesBeforeReturning) {

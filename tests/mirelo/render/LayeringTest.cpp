@@ -1,7 +1,7 @@
-// The engine's folders lean on one another in one direction: the GL layer reaches the director only
-// through its hooks, the scene graph draws only through the GL call table and reads the platform only
-// through the platform folder. A source that breaks this compiles and links all the same, so the rule
-// is checked here on the sources themselves.
+// The engine's folders lean on one another in one direction: the foundation stands on nothing else of
+// the engine or the game, the GL layer reaches the director only through its hooks, the scene graph draws
+// only through the GL call table and reads the platform only through the platform folder. A source that
+// breaks this compiles and links all the same, so the rule is checked here on the sources themselves.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +50,8 @@ std::vector<std::string> codeLines(const std::filesystem::path& file) {
 
 TEST(LayeringTest, EachFolderReachesOnlyWhatItMay) {
   const Rule rules[] = {
+      {"mirelo/foundation", "the foundation includes a folder above it",
+       R"(#\s*include\s*"(mirelo/(?!foundation/)|game/|app/))"},
       {"mirelo/render", "the GL layer includes the scene graph", R"(#\s*include\s*"mirelo/scene/)"},
       {"mirelo/render", "the GL layer calls the director", R"(\bDirector\s*::)"},
       {"mirelo/scene", "the scene graph includes the platform stand-in", R"(#\s*include\s*"ioskit/)"},

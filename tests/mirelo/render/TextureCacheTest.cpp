@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/Scheduler.h"
+#include "mirelo/foundation/ScriptEngineRegistry.h"
 #include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/Image.h"
 #include "mirelo/platform/ImagePrefetch.h"
@@ -180,6 +182,56 @@ TEST_F(TextureCacheTest, FinishingAPrefetchDropsWhatWasNotTakenAndAllowsANewOne)
   EXPECT_EQ(image->getWidth(), 4);
   image->release();
   ImagePrefetch::finish();
+}
+
+// A script binding, when one is installed, hears of every object's deletion, and it lives on the main
+// thread. This one records where each deletion happened.
+class DeletionThreadsEngine : public ScriptEngine {
+ public:
+  int scriptKind() const override { return 2; }  // the kind that is told of every deletion
+  void dropObject(Ref*) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    threads_.push_back(std::this_thread::get_id());
+  }
+  void dropHandler(int) override {}
+  int postEvent(ScriptEvent*) override { return 0; }
+  void setInScriptCall(bool) override {}
+  bool isInScriptCall() const override { return false; }
+  std::vector<std::thread::id> threads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return threads_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread::id> threads_;
+};
+
+// The read-ahead and the loader decode on threads of their own; a picture that does not decode there is
+// still released on the main thread, where the deletion's script hook may run.
+TEST_F(TextureCacheTest, PicturesThatDoNotDecodeInTheBackgroundAreReleasedOnTheMainThread) {
+  root_.write("bundle/broken.png", "\x89PNG\r\n\x1a\nnot really a png at all");
+  auto* engine = new DeletionThreadsEngine();
+  ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
+  struct Uninstall {
+    ~Uninstall() { ScriptEngineRegistry::destroyInstance(); }
+  } uninstall;
+
+  ImagePrefetch::start({"broken.png"});
+  EXPECT_EQ(ImagePrefetch::take(root_.file("bundle/broken.png")), nullptr);
+  ImagePrefetch::finish();
+  const size_t afterPrefetch = engine->threads().size();
+  EXPECT_GE(afterPrefetch, 1u);
+
+  bool delivered = false;
+  cache_->addImageAsync("broken.png", [&](Texture2D* texture) {
+    EXPECT_EQ(texture, nullptr);
+    delivered = true;
+  });
+  ASSERT_TRUE(runFramesUntil([&] { return delivered; }));
+  const std::vector<std::thread::id> threads = engine->threads();
+  EXPECT_GT(threads.size(), afterPrefetch);
+  for (const std::thread::id& thread : threads) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 TEST_F(TextureCacheTest, KeyedImagesKeepTheFirstTexture) {

@@ -22,13 +22,13 @@
 
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Configuration.h"
-#include "mirelo/foundation/Console.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerTouchOneByOne.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/Scheduler.h"
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/platform/FileUtils.h"
+#include "mirelo/scene/Console.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Node.h"
 #include "mirelo/scene/Scene.h"
@@ -448,6 +448,51 @@ TEST_F(ConsoleTest, ExitClosesTheConnection) {
   fd_ = -1;
   char c;
   EXPECT_EQ(::recv(peer_, &c, 1, 0), 0);  // and the client sees the end
+}
+
+// A reply the main thread sends later belongs to the connection its command came on. Once that client has
+// left, the descriptor's number may already name a new connection, which must not get the old reply.
+TEST_F(ConsoleTest, RepliesForAClientThatLeftNeverReachTheNextConnectionOnItsDescriptor) {
+  Scene* scene = Scene::create();
+  scene->addChild(TaggedNode::create());
+  director_->runWithScene(scene);
+  director_->mainLoop();
+  struct Case {
+    const char* how;
+    bool byExit;  // the client asked to close; otherwise it went away and the connection was closed
+  };
+  const Case cases[] = {{"exit", true}, {"client went away", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    for (const char* command : {"config", "scenegraph", "texture", "fileutils"}) EXPECT_EQ(run(command), "");
+    const int number = fd_;
+    const int oldPeer = peer_;
+    if (c.byExit) {
+      EXPECT_EQ(run("exit"), "");
+    } else {
+      ::close(peer_);
+      ::close(fd_);
+    }
+    peer_ = -1;
+    fd_ = -1;
+    // The next client's connection is given the same number.
+    openPair();
+    if (fd_ != number) {
+      ASSERT_EQ(::dup2(fd_, number), number);
+      ::close(fd_);
+      fd_ = number;
+    }
+    EXPECT_EQ(update(), "");
+    if (c.byExit) {
+      char byte;
+      EXPECT_EQ(::recv(oldPeer, &byte, 1, MSG_DONTWAIT), 0);  // the old client saw its end and nothing more
+      ::close(oldPeer);
+    }
+    // The new connection is served as usual.
+    EXPECT_EQ(run("version"), std::string(engineVersion()) + "\n");
+    EXPECT_EQ(run("texture"), "");
+    EXPECT_EQ(update(), "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n> ");
+  }
 }
 
 TEST_F(ConsoleTest, UploadWritesExactlyTheDecodedBytes) {

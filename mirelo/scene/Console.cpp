@@ -1,4 +1,4 @@
-#include "mirelo/foundation/Console.h"
+#include "mirelo/scene/Console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "mirelo/foundation/Base64.h"
@@ -39,6 +40,34 @@ constexpr std::size_t kSendBufferSize = 16386;
 // Work that touches engine state runs on the main thread, at the end of the next scheduler update.
 void runOnMainThread(std::function<void()> work) {
   Director::getInstance()->getScheduler()->performInMainThread(std::move(work));
+}
+
+// The connection a command came on, held for a reply the main thread sends later. By then the client may
+// have left and its descriptor's number been given to a new connection; the reply must not reach that
+// one. A duplicate of the descriptor names the connection itself, not the number: once the connection has
+// ended (the client went away, or "exit" shut it down) the reply's send fails and nothing is sent.
+class HeldConnection {
+ public:
+  explicit HeldConnection(int duplicate) : fd_(duplicate) {}
+  ~HeldConnection() { ::close(fd_); }
+  HeldConnection(const HeldConnection&) = delete;
+  HeldConnection& operator=(const HeldConnection&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Hands a reply to the main thread, which runs it with the command's own connection.
+void replyOnMainThread(int fd, std::function<void(int held)> reply) {
+  const int duplicate = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (duplicate < 0) {
+    logMessage("console: no reply, the connection cannot be held (%s)",
+               std::strerror(fd >= 0 ? errno : EBADF));
+    return;
+  }
+  auto connection = std::make_shared<HeldConnection>(duplicate);
+  runOnMainThread([connection, reply = std::move(reply)] { reply(connection->fd()); });
 }
 
 // Sends every byte: a short send goes on from where it stopped, an interrupted one is retried, a full
@@ -256,8 +285,8 @@ void Console::commandAllocator(int fd, const std::string&) {
 }
 
 void Console::commandConfig(int fd, const std::string&) {
-  runOnMainThread([fd] {
-    if (sendText(fd, Configuration::getInstance()->getInfo())) sendText(fd, "> ");
+  replyOnMainThread(fd, [](int held) {
+    if (sendText(held, Configuration::getInstance()->getInfo())) sendText(held, "> ");
   });
 }
 
@@ -296,6 +325,9 @@ void Console::commandDirector(int fd, const std::string& args) {
 void Console::commandExit(int fd, const std::string&) {
   if (fd >= 0 && fd < FD_SETSIZE) FD_CLR(fd, &read_);
   fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
+  // Shut down, not only closed: replies still waiting for the main thread hold the connection open, and
+  // the client is to see its end now, with none of them after it.
+  ::shutdown(fd, SHUT_RDWR);
   ::close(fd);
 }
 
@@ -303,7 +335,7 @@ void Console::commandFileUtils(int fd, const std::string& args) {
   if (args == "flush") {
     FileUtils::getInstance()->clearPathCache();
   } else if (args.empty()) {
-    runOnMainThread([fd] {
+    replyOnMainThread(fd, [](int held) {
       FileUtils* fileUtils = FileUtils::getInstance();
       std::string report = "\nSearch Paths:\n";
       for (const std::string& path : fileUtils->getSearchPaths()) report += path + "\n";
@@ -314,7 +346,7 @@ void Console::commandFileUtils(int fd, const std::string& args) {
       for (const auto& [name, fullPath] : fileUtils->getPathCache())
         report += name + " -> " + fullPath + "\n";
       report += "> ";
-      sendText(fd, report);
+      sendText(held, report);
     });
   } else {
     sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
@@ -407,11 +439,11 @@ void Console::commandResolution(int fd, const std::string& args) {
 }
 
 void Console::commandSceneGraph(int fd, const std::string&) {
-  runOnMainThread([fd] {
-    if (!sendText(fd, "\n")) return;
-    const int count = printSceneGraph(fd, Director::getInstance()->getRunningScene(), 0);
+  replyOnMainThread(fd, [](int held) {
+    if (!sendText(held, "\n")) return;
+    const int count = printSceneGraph(held, Director::getInstance()->getRunningScene(), 0);
     if (count < 0) return;
-    if (sendFormatted(fd, "Total Nodes: %d\n", count)) sendText(fd, "> ");
+    if (sendFormatted(held, "Total Nodes: %d\n", count)) sendText(held, "> ");
   });
 }
 
@@ -421,9 +453,9 @@ void Console::commandTexture(int fd, const std::string& args) {
       if (TextureCache* cache = Director::getInstance()->getTextureCache()) cache->removeAll();
     });
   } else if (args.empty()) {
-    runOnMainThread([fd] {
+    replyOnMainThread(fd, [](int held) {
       TextureCache* cache = Director::getInstance()->getTextureCache();
-      if (cache && sendText(fd, cache->describeTextures())) sendText(fd, "> ");
+      if (cache && sendText(held, cache->describeTextures())) sendText(held, "> ");
     });
   } else {
     sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());

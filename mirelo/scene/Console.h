@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "mirelo/foundation/ConsoleCommand.h"
+#include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/Ref.h"
+#include "mirelo/scene/ConsoleCommand.h"
 
 namespace mirelo {
 
@@ -26,9 +27,10 @@ class Node;
 //
 // Handlers may run on a thread of their own. Whatever touches engine state is posted to the main thread
 // through the director's scheduler and runs at the end of the next scheduler update; replies go straight
-// to the descriptor. A client that goes away (or any failing send) ends the command quietly: sends never
-// raise SIGPIPE.
-class Console : public Ref {
+// to the descriptor, and a reply sent from the main thread goes to the connection the command came on,
+// never to a later one given the same descriptor number. A client that goes away (or any failing send)
+// ends the command quietly: sends never raise SIGPIPE.
+class Console : public Ref, public LogSink {
  public:
   // Longest upload name read from the client, in bytes.
   static constexpr std::size_t kMaxFileNameLength = 511;
@@ -40,7 +42,7 @@ class Console : public Ref {
   ~Console() override;
 
   // Queues a copy of a finished log line while forwarding is on; otherwise does nothing. Any thread.
-  void log(const char* text);
+  void log(const char* text) override;
   bool isForwardingDebugMessages() const { return sendDebugStrings_.load(); }
   // The queued lines, oldest first (a copy, taken under the queue's lock).
   std::vector<std::string> getDebugMessages() const;
