@@ -158,7 +158,11 @@ bool Application::openURL(const std::string& url) {
     return false;
   }
   openedURLs_.push_back(url);
-  if (Environment::get("IOSKIT_OPEN_URLS", "0") != "1") return true;
+  if (Environment::get("IOSKIT_OPEN_URLS", "0") != "1") {
+    log("Application: %s is not handed to the desktop (IOSKIT_OPEN_URLS=1 opens URLs with xdg-open)",
+        url.c_str());
+    return true;
+  }
   std::string program = "xdg-open";
   std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
