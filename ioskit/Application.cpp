@@ -165,8 +165,13 @@ bool Application::openURL(const std::string& url) {
   }
   std::string program = "xdg-open";
   std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  // The desktop's programs get the user's environment, not what this process set for its own libraries.
+  std::vector<std::string> environment = Environment::forChildren();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     log("Application: cannot start xdg-open for %s", url.c_str());
     return false;
   }
