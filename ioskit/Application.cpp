@@ -73,6 +73,12 @@ bool Application::launch(const std::string& delegateClassName) {
 void Application::shutdown() {
   Application* app = gApplication;
   if (!app) return;
+  // Work already handed to the main loop is done before the application ends: a score reported in the
+  // last frame is written, not dropped with the queue. What that work posts in turn runs too, a few rounds
+  // at most.
+  for (int round = 0; round < kPostedRoundsAtTermination; ++round) {
+    if (RunLoop::main().runPosted() == 0) break;
+  }
   app->cancelAllTouches();
   app->delegate_->willTerminate(*app);
   app->post(kWillTerminateNotification);
@@ -103,6 +109,8 @@ void Application::refreshOnce() {
   RunLoop& loop = RunLoop::main();
   if (Application* app = gApplication) {
     if (Backend* backend = Backend::get()) backend->pollEvents(*app);
+    // Asked to quit: no other frame is drawn; what is posted runs at termination.
+    if (app->quit_) return;
   }
   loop.runPosted();
   if (Application* app = gApplication) app->layoutIfNeeded();

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/SoundSetting.h"
 #include "game/ios/AdsHelper.h"
 #include "game/ios/GameCenterHelper.h"
 #include "game/ios/NativeBridge.h"
@@ -12,11 +14,14 @@
 #include "ioskit/Headless.h"
 #include "ioskit/ads/BannerView.h"
 #include "ioskit/ads/InterstitialAd.h"
+#include "ioskit/foundation/PropertyListSerialization.h"
+#include "ioskit/foundation/StandardDirectories.h"
 #include "ioskit/foundation/UserDefaults.h"
 #include "ioskit/games/GameCenterViewController.h"
 #include "ioskit/games/LeaderboardStore.h"
 #include "ioskit/games/LocalPlayer.h"
 #include "ioskit/social/ComposeViewController.h"
+#include "mirelo/platform/UserSettings.h"
 #include "tests/support/ServiceFixture.h"
 
 namespace pelvarin {
@@ -161,6 +166,27 @@ TEST_F(NativeBridgeTest, EachCallReachesItsHelperAndService) {
     if (c.log) EXPECT_NE(log.find(std::string(c.log) + "\n"), std::string::npos) << log;
     c.check();
   }
+}
+
+// Closing the window ends the application with nothing lost: the sound switch set in the last frame and a
+// score reported in it are both in their files when the application has ended, as the next launch reads them.
+TEST_F(NativeBridgeTest, ClosingTheWindowWritesTheSettingsAndTheScoreBeforeTheEnd) {
+  NativeBridge::loginGameCenter();
+  settle();
+  mirelo::UserSettings::getInstance()->setIntegerForKey(kSoundSettingKey, kSoundOff);  // not flushed
+  NativeBridge::submitScore(1234);
+  ioskit::Headless::close();
+  Application::shared()->run();  // returns at once: the window was closed
+  Application::shutdown();
+  EXPECT_EQ(Application::shared(), nullptr);
+
+  std::optional<ioskit::PlistValue> settings = ioskit::PropertyListSerialization::readFile(
+      ioskit::StandardDirectories::preferencesDirectory() + "/" + ioskit::UserDefaults::kFileName);
+  ASSERT_TRUE(settings);
+  const ioskit::PlistValue* sound = settings->find(kSoundSettingKey);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->asInteger(), kSoundOff);
+  EXPECT_EQ(leaderboard(), std::vector<int64_t>{1234});
 }
 
 TEST_F(NativeBridgeTest, ScoreReportedBeforeTheLoginFinishesIsKeptAndSubmittedOnceTheLeaderboardIsKnown) {
