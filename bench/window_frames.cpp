@@ -4,16 +4,20 @@
 // the cases interleaved over several rounds; the table gives wall and main-thread CPU time per frame, the
 // engine's over the plain program's, and the peak resident sizes. Then the start-up of the shell (the
 // platform's launch path with a coloured scene) to its first presented frame, with an empty and with a
-// warm shader cache; and first of all a check that the window shows exactly what the engine drew.
+// warm shader cache; the close of the game's window, when the game is built beside it; and first of all a
+// check that the window shows exactly what the engine drew.
 //
 //   bench_window_frames [--rounds N]          the whole run
 //   bench_window_frames --check               only the check that the window shows the engine's frame
 //   bench_window_frames --startup PROGRAM ARG...
 //                                             start-up of another program on the platform layer instead of
 //                                             the shell (any program that presents through ioskit)
+//   bench_window_frames --close PROGRAM ARG...
+//                                             only the close of a program's window (5 closes)
 // Without a display it says so and stops. Internal: --case engine|shell|check, run by the driver.
 #include <GLES2/gl2.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,6 +58,7 @@
 #ifdef MIRELO_BENCH_X11
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #endif
@@ -451,6 +456,157 @@ bool check(const char* label, bool rgb565) {
   return ok;
 }
 
+#ifdef MIRELO_BENCH_X11
+// Closing a program's window as a window manager asks for it (WM_DELETE_WINDOW): from the request to the
+// window gone from the screen, and to the process ended. The program runs as a new user would run it: a
+// home folder of its own, the rest of the environment as it is.
+bool gXErrorSeen = false;
+int noteXError(Display*, XErrorEvent*) {
+  gXErrorSeen = true;
+  return 0;
+}
+
+// The viewable top-level window whose _NET_WM_PID is the process's; 0 when there is none (yet).
+::Window windowOf(Display* display, pid_t pid) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+  ::Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success &&
+        data && items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+        found = children[i];
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+struct CloseTimes {
+  double goneMs = -1, endedMs = -1;
+  int status = -1;
+};
+
+CloseTimes closeOnce(Display* display, const std::vector<std::string>& program) {
+  CloseTimes times;
+  const std::string home =
+      std::filesystem::temp_directory_path() / ("bench-window-close-" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+        entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CACHE_HOME=", 0) == 0)
+      continue;
+    env.push_back(entry);
+  }
+  env.push_back("HOME=" + home);
+  std::vector<char*> argv, envp;
+  for (const auto& a : program) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (pid < 0) return times;
+  auto pause = [](double ms) {
+    const timespec t{0, static_cast<long>(ms * 1e6)};
+    nanosleep(&t, nullptr);
+  };
+  ::Window window = 0;
+  for (double waited = 0; !window && waited < 60000; waited += 20) {
+    pause(20);
+    if (waitpid(pid, &times.status, WNOHANG) == pid) break;
+    window = windowOf(display, pid);
+  }
+  // Launched: the window shows a picture (its first frame is drawn), and a second more for the first screen.
+  bool drawn = false;
+  for (double waited = 0; window && !drawn && waited < 60000; waited += 50) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) break;
+    if (XImage* centre = XGetImage(display, window, attributes.width / 2, attributes.height / 2, 1, 1,
+                                   AllPlanes, ZPixmap)) {
+      drawn = (XGetPixel(centre, 0, 0) & 0xffffff) != 0;
+      XDestroyImage(centre);
+    }
+    if (!drawn) pause(50);
+  }
+  if (window && drawn) {
+    pause(1000);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &request);
+    XSync(display, False);
+    const double sent = monotonicMs();
+    while ((times.goneMs < 0 || times.endedMs < 0) && monotonicMs() - sent < 10000) {
+      const double now = monotonicMs();
+      if (times.goneMs < 0) {
+        XWindowAttributes attributes;
+        gXErrorSeen = false;
+        const Status known = XGetWindowAttributes(display, window, &attributes);
+        if (!known || gXErrorSeen || attributes.map_state != IsViewable) times.goneMs = now - sent;
+      }
+      if (times.endedMs < 0 && waitpid(pid, &times.status, WNOHANG) == pid) times.endedMs = now - sent;
+      pause(0.5);
+    }
+  }
+  if (times.endedMs < 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &times.status, 0);
+  }
+  std::filesystem::remove_all(home);
+  return times;
+}
+
+bool measureClose(const std::vector<std::string>& program, int runs) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::printf("close: the X display cannot be opened\n");
+    return false;
+  }
+  XSetErrorHandler(noteXError);
+  Range gone, ended;
+  bool ok = true;
+  for (int n = 0; n < runs; ++n) {
+    const CloseTimes times = closeOnce(display, program);
+    if (times.goneMs < 0 || times.endedMs < 0 || !WIFEXITED(times.status) || WEXITSTATUS(times.status) != 0) {
+      std::printf("close run %d failed: window gone %.1f ms, ended %.1f ms, status 0x%x\n", n, times.goneMs,
+                  times.endedMs, times.status);
+      ok = false;
+      continue;
+    }
+    gone.values.push_back(times.goneMs);
+    ended.values.push_back(times.endedMs);
+  }
+  XCloseDisplay(display);
+  std::printf("  %s, %d closes: window gone %s ms, process ended %s ms after the request; load now %s\n",
+              std::filesystem::path(program[0]).filename().c_str(), runs, gone.text(1).c_str(),
+              ended.text(1).c_str(), loadAverage().c_str());
+  return ok;
+}
+#endif
+
 int drive(int rounds, const std::vector<std::string>& startupProgram) {
   std::printf("window benchmark: %dx%d, display %s, load %s\n", kWidth, kHeight, std::getenv("DISPLAY"),
               loadAverage().c_str());
@@ -598,6 +754,14 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
       std::printf("\n");
     }
   }
+#ifdef MIRELO_BENCH_X11
+  // The game's own close, when it is built beside this program.
+  const std::string game = (std::filesystem::path(selfPath()).parent_path() / "pelvarin").string();
+  if (startupProgram.empty() && std::filesystem::exists(game)) {
+    std::printf("\nclosing the window (WM_DELETE_WINDOW)\n");
+    ok &= measureClose({game}, 5);
+  }
+#endif
   std::printf("load now %s\n", loadAverage().c_str());
   return ok ? 0 : 1;
 }
@@ -610,7 +774,7 @@ int main(int argc, char** argv) {
   long frames = kMeasuredFrames;
   bool rgb565 = false;
   const char* png = nullptr;
-  std::vector<std::string> startupProgram;
+  std::vector<std::string> startupProgram, closeProgram;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -631,6 +795,10 @@ int main(int argc, char** argv) {
     else if (arg == "--startup" && hasValue) {
       startupProgram.assign(argv + i + 1, argv + argc);
       break;
+    } else if (arg == "--close" && hasValue) {
+      mode = "close";
+      closeProgram.assign(argv + i + 1, argv + argc);
+      break;
     }
     // Anything else (the filters ./dev bench hands every benchmark) is not for this program.
   }
@@ -648,6 +816,14 @@ int main(int argc, char** argv) {
     const bool direct = check("RGBA8, drawn into the window", false);
     const bool copied = check("RGB565, copied to the window", true);
     return direct && copied ? 0 : 1;
+  }
+  if (mode == "close") {
+#ifdef MIRELO_BENCH_X11
+    return measureClose(closeProgram, 5) ? 0 : 1;
+#else
+    std::printf("close: built without X11\n");
+    return 1;
+#endif
   }
   return drive(rounds, startupProgram);
 }

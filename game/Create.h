@@ -11,6 +11,9 @@ T* createNode(Init init) {
   T* node = new (std::nothrow) T();
   if (!node) return nullptr;
   if (!init(node)) {
+    // What the half-made node and its children started (a swinging claw's actions, timers) holds them
+    // alive: it stops before the node goes, or they would outlive it.
+    node->cleanup();
     delete node;
     return nullptr;
   }

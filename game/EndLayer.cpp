@@ -41,11 +41,10 @@ bool EndLayer::initWithOutcome(int gameOver) {
 }
 
 void EndLayer::leave(float) {
-  if (gameOver_) {
-    changeScene(HomeLayer::createScene(), "home screen");
-  } else {
-    changeScene(ShopLayer::createScene(), "shop");
-  }
+  const bool left = gameOver_ ? changeScene(HomeLayer::createScene(), "home screen")
+                              : changeScene(ShopLayer::createScene(), "shop");
+  // Tried once: a screen that cannot be built now will not be built by asking every two seconds.
+  if (!left) unschedule(static_cast<mirelo::ScheduleSelector>(&EndLayer::leave));
 }
 
 }  // namespace pelvarin

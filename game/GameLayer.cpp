@@ -147,10 +147,12 @@ bool GameLayer::buildHud() {
 
   const HudLayout hud = hudLayout(V);
   moneyLabel_ = makeLabel(dollars(state.money), hud.fontSize);
+  // The four share one font: when it fails for the first (logged), it fails for all.
+  if (!moneyLabel_) return false;
   goalLabel_ = makeLabel("$650", hud.fontSize);
   levelLabel_ = makeLabel("1", hud.fontSize);
   timeLabel_ = makeLabel("60", hud.fontSize);
-  if (!moneyLabel_ || !goalLabel_ || !levelLabel_ || !timeLabel_) return false;
+  if (!goalLabel_ || !levelLabel_ || !timeLabel_) return false;
   const struct {
     mirelo::Label* label;
     Vec2 position;

@@ -57,7 +57,9 @@ bool GoalLayer::init() {
 }
 
 void GoalLayer::startGame(float) {
-  changeScene(GameLayer::createScene(), "play screen");
+  // Tried once: a play screen that cannot be built now will not be built by asking every two seconds.
+  if (!changeScene(GameLayer::createScene(), "play screen"))
+    unschedule(static_cast<mirelo::ScheduleSelector>(&GoalLayer::startGame));
 }
 
 }  // namespace pelvarin

@@ -37,6 +37,10 @@ mirelo::ui::Button* makeButton(const std::string& normal, const std::string& pre
     mirelo::logMessage("The button %s could not be made", normal.c_str());
     return nullptr;
   }
+  // Without its picture the button has no size and cannot be seen or pressed: say which file it lacks.
+  if (button->getNormalTextureSize().width <= 0)
+    mirelo::logMessage("The button image %s is missing or damaged; the button cannot be shown",
+                       normal.c_str());
   button->setAnchorPoint({0.0f, 0.0f});
   button->setScale(scale);
   button->setPosition(position);

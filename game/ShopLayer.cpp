@@ -245,7 +245,12 @@ void ShopLayer::onNextLevelClicked() {
 
 void ShopLayer::goToGoal(float) {
   if (leaving_) return;
-  if (changeScene(GoalLayer::createScene(), "goal screen")) leaving_ = true;
+  if (changeScene(GoalLayer::createScene(), "goal screen")) {
+    leaving_ = true;
+  } else {
+    // Tried once; Next tries again.
+    unschedule(static_cast<mirelo::ScheduleSelector>(&ShopLayer::goToGoal));
+  }
 }
 
 }  // namespace pelvarin

@@ -73,6 +73,12 @@ bool Application::launch(const std::string& delegateClassName) {
 void Application::shutdown() {
   Application* app = gApplication;
   if (!app) return;
+  // Work already handed to the main loop is done before the application ends: a score reported in the
+  // last frame is written, not dropped with the queue. What that work posts in turn runs too, a few rounds
+  // at most.
+  for (int round = 0; round < kPostedRoundsAtTermination; ++round) {
+    if (RunLoop::main().runPosted() == 0) break;
+  }
   app->cancelAllTouches();
   app->delegate_->willTerminate(*app);
   app->post(kWillTerminateNotification);
@@ -103,6 +109,8 @@ void Application::refreshOnce() {
   RunLoop& loop = RunLoop::main();
   if (Application* app = gApplication) {
     if (Backend* backend = Backend::get()) backend->pollEvents(*app);
+    // Asked to quit: no other frame is drawn; what is posted runs at termination.
+    if (app->quit_) return;
   }
   loop.runPosted();
   if (Application* app = gApplication) app->layoutIfNeeded();
@@ -158,11 +166,20 @@ bool Application::openURL(const std::string& url) {
     return false;
   }
   openedURLs_.push_back(url);
-  if (Environment::get("IOSKIT_OPEN_URLS", "0") != "1") return true;
+  if (Environment::get("IOSKIT_OPEN_URLS", "0") != "1") {
+    log("Application: %s is not handed to the desktop (IOSKIT_OPEN_URLS=1 opens URLs with xdg-open)",
+        url.c_str());
+    return true;
+  }
   std::string program = "xdg-open";
   std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  // The desktop's programs get the user's environment, not what this process set for its own libraries.
+  std::vector<std::string> environment = Environment::forChildren();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     log("Application: cannot start xdg-open for %s", url.c_str());
     return false;
   }

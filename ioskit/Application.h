@@ -35,8 +35,8 @@ class Application {
   // lays the key window out. False (and logged) when an application exists already, the backend cannot start
   // or the class name is unknown.
   static bool launch(const std::string& delegateClassName);
-  // Terminates (willTerminate) and destroys the application and its delegate; the run loop's display links
-  // are invalidated. Nothing happens without an application.
+  // Runs what is posted to the main loop, terminates (willTerminate) and destroys the application and its
+  // delegate; the run loop's display links are invalidated. Nothing happens without an application.
   static void shutdown();
   // The application, or null outside launch..shutdown.
   static Application* shared();
@@ -44,6 +44,7 @@ class Application {
   // The main loop: one pass per display refresh until quit() (sdl: paced at 60 Hz, the window's close
   // button quits; headless: IOSKIT_HEADLESS_FRAMES refreshes, default 600, of virtual time).
   void run();
+  // Ends the main loop: the pass under way draws no frame, and run returns.
   void quit() { quit_ = true; }
   bool isQuitting() const { return quit_; }
   // One pass: backend events, posted callbacks, layout, the clock, display links. Works without an
@@ -102,6 +103,8 @@ class Application {
     std::unique_ptr<Touch> touch;
     bool ignored = false;  // refused at began: later phases are dropped too
   };
+
+  static constexpr int kPostedRoundsAtTermination = 4;
 
   Application() = default;
   void post(const char* name);

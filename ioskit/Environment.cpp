@@ -2,8 +2,39 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
+
+extern char** environ;
 
 namespace ioskit {
+namespace {
+
+// The variables setForLibraries added (main thread only).
+std::set<std::string>& added() {
+  static std::set<std::string> names;
+  return names;
+}
+
+}  // namespace
+
+void Environment::setForLibraries(const char* name, const char* value) {
+  if (std::getenv(name)) return;
+  if (setenv(name, value, 0) == 0) added().insert(name);
+}
+
+void Environment::setLibraryDefaults() {
+  setForLibraries("MESA_GLES_VERSION_OVERRIDE", "2.0");
+  setForLibraries("ALSOFT_LOGLEVEL", "0");
+}
+
+std::vector<std::string> Environment::forChildren() {
+  std::vector<std::string> entries;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    if (!added().count(entry.substr(0, entry.find('=')))) entries.push_back(entry);
+  }
+  return entries;
+}
 
 std::string Environment::get(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);

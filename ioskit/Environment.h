@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ioskit/Geometry.h"
 
@@ -20,6 +21,16 @@ class Environment {
   static std::optional<double> parseNumber(const std::string& text, double min, double max);
   // A dotted version of one to three numeric components, e.g. "7", "7.1", "8.4.1".
   static std::optional<std::string> parseVersion(const std::string& text);
+
+  // Sets a variable that a library this process loads reads when it starts, unless the user has set it.
+  // Changing the environment is not safe while another thread reads it: call before starting threads.
+  static void setForLibraries(const char* name, const char* value);
+  // What the game tells its libraries, first thing in main: OpenGL ES 2.0 and nothing newer
+  // (MESA_GLES_VERSION_OVERRIDE=2.0), and the sound library's own messages off (ALSOFT_LOGLEVEL=0; what
+  // matters about sound, such as a missing device, is logged once in our own words).
+  static void setLibraryDefaults();
+  // The environment for programs the process starts: the user's own, without what setForLibraries added.
+  static std::vector<std::string> forChildren();
 };
 
 }  // namespace ioskit

@@ -49,6 +49,10 @@ void Headless::commitComposition() {
   Keyboard::shared().unmarkText();
 }
 
+void Headless::close() {
+  if (Application* app = Application::shared()) app->quit();
+}
+
 bool Headless::enterBackground() {
   Application* app = Application::shared();
   return app && app->enterBackground();

@@ -30,6 +30,10 @@ class Headless {
   static void compose(const std::string& markedText);
   static void commitComposition();
 
+  // What the window's close button does: the pass under way draws no frame, Application::run returns, and
+  // the application can terminate.
+  static void close();
+
   static bool enterBackground();
   static bool enterForeground();
   static void memoryWarning();

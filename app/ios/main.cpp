@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "ioskit/Application.h"
+#include "ioskit/Environment.h"
 #include "ioskit/audio/AudioDevice.h"
 #include "mirelo/audio/ios/SimpleAudioEngine.h"
 #include "mirelo/platform/ImagePrefetch.h"
@@ -14,6 +15,8 @@ pelvarin::AppDelegate gAppDelegate;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the libraries read from the environment as they start is settled before any thread runs.
+  ioskit::Environment::setLibraryDefaults();
   // The home screen plays music at once: the output device and the two contexts the game plays through
   // (its effects' and its music player's) are made while the window and the GL come up, instead of after
   // them on the launch's path.

@@ -40,6 +40,10 @@ void SharingHelper::post(bool microblog) {
       microblog ? SharingServices::Service::Microblog : SharingServices::Service::Social;
   if (!ioskit::ComposeViewController::isAvailableForServiceType(service)) {
     ioskit::log("%s", microblog ? "Cannot Share Twitter" : "Cannot Share Facebook");
+    // What the player asked for, and how the desktop would take it.
+    ioskit::log("share: not posted to %s (the service is off; %s switches it on): \"%s\"%s%s",
+                SharingServices::name(service), SharingServices::settingFor(service).c_str(), text_.c_str(),
+                link_.empty() ? "" : " with ", link_.c_str());
     fail(microblog ? "Twitter" : "Facebook");
     return;
   }
@@ -69,6 +73,8 @@ void SharingHelper::shareMessage() {
   sheet->setMessageComposeDelegate(this);
   if (!ioskit::MessageComposeViewController::canSendText()) {
     ioskit::log("%s", "Cannot Share Message.");
+    ioskit::log("share: message not sent (the service is off; %s switches it on): \"%s\"",
+                SharingServices::settingFor(SharingServices::Service::Message).c_str(), messageBody_.c_str());
     fail("Message");
     return;
   }

@@ -12,9 +12,10 @@ class BannerViewDelegate;
 class ViewController;
 
 // A banner advertisement: a view of the ad size that shows the advertisement its last request brought. A
-// request is answered on the main loop: the banner shows the house banner and its delegate hears that it
-// received an ad, or the delegate hears why there is none (HouseAds::refusal). The house banner leads
-// nowhere, so the banner lets touches through to what is under it.
+// request is answered on the main loop: the delegate hears why there is none (HouseAds::refusal; without an
+// advertising network, always), or, with the house art switched on, the banner shows the house banner and
+// its delegate hears that it received an ad. The house banner leads nowhere, so the banner lets touches
+// through to what is under it; without an ad it shows nothing.
 class BannerView : public View {
  public:
   static constexpr Size kBannerSize{320, 50};

@@ -3,10 +3,16 @@
 #include <map>
 
 #include "ioskit/Bitmap.h"
+#include "ioskit/Environment.h"
 #include "ioskit/Log.h"
 #include "ioskit/foundation/Bundle.h"
 
 namespace ioskit {
+namespace {
+
+bool gNetworkNoticeGiven = false;
+
+}  // namespace
 
 std::shared_ptr<const Bitmap> HouseAds::art(Format format) {
   static std::map<std::string, std::shared_ptr<const Bitmap>> loaded;
@@ -35,8 +41,24 @@ std::optional<Error> HouseAds::refusal(Format format, const std::string& adUnitI
   if (!printable)
     return Error{kErrorDomain, kInvalidRequest,
                  "Invalid request: the ad unit identifier is missing or malformed."};
+  if (!servesHouseArt()) {
+    if (!gNetworkNoticeGiven) {
+      log("ads: there is no advertising network; no banner or full-screen advertisement is shown "
+          "(IOSKIT_ADS=house shows the game's own)");
+      gNetworkNoticeGiven = true;
+    }
+    return Error{kErrorDomain, kNetworkError, "Network error: the advertising network cannot be reached."};
+  }
   if (!art(format)) return Error{kErrorDomain, kNoFill, "No ad to show."};
   return std::nullopt;
+}
+
+bool HouseAds::servesHouseArt() {
+  return Environment::get("IOSKIT_ADS", "") == "house";
+}
+
+void HouseAds::forgetNetworkNotice() {
+  gNetworkNoticeGiven = false;
 }
 
 }  // namespace ioskit

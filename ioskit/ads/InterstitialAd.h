@@ -10,10 +10,11 @@ namespace ioskit {
 class InterstitialAdDelegate;
 class ViewController;
 
-// A full-screen advertisement for one ad unit, good for one showing. It loads once (on the main loop: the
-// house interstitial, or a failure and its reason, HouseAds::refusal), is ready when loaded, and is presented
-// once from a view controller: the art covers the screen until the player clicks it, and then the delegate
-// hears that it was dismissed. A used advertisement is not ready again; showing another takes a new one.
+// A full-screen advertisement for one ad unit, good for one showing. It loads once (on the main loop: a
+// failure and its reason, HouseAds::refusal, or the house interstitial), is ready when loaded, and is
+// presented once from a view controller: the art covers the screen until the player clicks it, and then the
+// delegate hears that it was dismissed. A used advertisement is not ready again; showing another takes a new
+// one.
 class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
  public:
   static std::shared_ptr<InterstitialAd> create(std::string adUnitID);

@@ -1,8 +1,10 @@
 #include "ioskit/audio/AudioDevice.h"
 
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <condition_variable>
+#include <cstdarg>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +21,8 @@ struct DeviceState {
   int users = 0;
   bool loopback = false;
   bool noDevice = false;
+  // The default device could not be opened: it is not tried again in this process.
+  bool openFailed = false;
   bool failureReported = false;
   int frequency = 44100;
   ALCint attributes[8] = {0};
@@ -35,6 +39,43 @@ struct DeviceState {
 DeviceState& deviceState() {
   static DeviceState* s = new DeviceState;
   return *s;
+}
+
+// ALSA, which the sound library drives on Linux, writes its own errors to standard error when it finds no
+// sound card (eight lines for one attempt to open the default device). Its handler for the calling thread
+// keeps them out of the log for the attempt: the missing device is said once, in our own words. Where ALSA
+// is not installed there is nothing to keep out.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    if (SetLocalHandler set = setLocalHandler()) previous_ = set(&ignore);
+  }
+  ~QuietAlsa() {
+    if (SetLocalHandler set = setLocalHandler()) set(previous_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using LocalHandler = void (*)(const char*, int, const char*, int, const char*, va_list);
+  using SetLocalHandler = LocalHandler (*)(LocalHandler);
+
+  static void ignore(const char*, int, const char*, int, const char*, va_list) {}
+  static SetLocalHandler setLocalHandler() {
+    // The library the sound library loads itself; kept loaded for the process.
+    static const SetLocalHandler set = [] {
+      void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+      return alsa ? reinterpret_cast<SetLocalHandler>(dlsym(alsa, "snd_lib_error_set_local")) : nullptr;
+    }();
+    return set;
+  }
+
+  LocalHandler previous_ = nullptr;
+};
+
+ALCdevice* openDefaultDevice() {
+  QuietAlsa quiet;
+  return alcOpenDevice(nullptr);
 }
 
 // Makes an opened output device the shared one; the mutex is held.
@@ -54,10 +95,13 @@ ALCdevice* AudioDevice::acquire() {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.noDevice) return nullptr;
   if (!s.device) {
-    ALCdevice* device = s.preparedDevice ? s.preparedDevice : alcOpenDevice(nullptr);
+    // One attempt per process: every player and engine asks, and each screen that plays music asks again.
+    ALCdevice* device = s.preparedDevice;
+    if (!device && !s.openFailed) device = openDefaultDevice();
     s.preparedDevice = nullptr;
     if (!device) {
-      // Every player and engine asks; the player hears of it once, and the game runs silent.
+      s.openFailed = true;
+      // The player hears of it once, and the game runs silent.
       if (!s.failureReported) ioskit::log("audio: no output device could be opened; playing without sound");
       s.failureReported = true;
       return nullptr;
@@ -104,16 +148,17 @@ ALCcontext* AudioDevice::createContext(ALCdevice* device) {
 void AudioDevice::prepareInBackground(int contexts) {
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.device || s.noDevice || s.preparing || s.preparedDevice) return;
+  if (s.device || s.noDevice || s.openFailed || s.preparing || s.preparedDevice) return;
   s.preparing = true;
   std::thread([&s, contexts] {
-    // A missing device is not reported here: the first acquire tries again and says so once.
-    ALCdevice* device = alcOpenDevice(nullptr);
+    // A missing device is not reported here: the first acquire says so, without trying again.
+    ALCdevice* device = openDefaultDevice();
     std::vector<ALCcontext*> made;
     for (int i = 0; device && i < contexts; ++i) {
       if (ALCcontext* context = alcCreateContext(device, nullptr)) made.push_back(context);
     }
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.openFailed = !device;
     s.preparedDevice = device;
     s.prepared = std::move(made);
     s.preparing = false;

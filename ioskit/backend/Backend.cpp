@@ -26,7 +26,7 @@ Backend* Backend::get() {
   // Started once; a backend that failed to start is not tried again.
   static Backend* backend = []() -> Backend* {
     // ES 2.0 is what the engine is written against: a driver that offers more must not let ES 3 slip in.
-    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
+    Environment::setForLibraries("MESA_GLES_VERSION_OVERRIDE", "2.0");
     Backend* b = nullptr;
     if (configuredKind() == Kind::Headless) {
       auto* headless = new HeadlessBackend();

@@ -158,6 +158,8 @@ void SdlBackend::pollEvents(Application& app) {
   if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) typing ? SDL_StartTextInput() : SDL_StopTextInput();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e, app, input_, windowWidth, windowHeight, points);
+  // Asked to close, the window leaves the screen at once; the application ends behind it.
+  if (app.isQuitting() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) SDL_HideWindow(window_);
 }
 
 void SdlBackend::handleEvent(const SDL_Event& e, Application& app, InputState& input, int windowWidth,

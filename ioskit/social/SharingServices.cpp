@@ -19,6 +19,10 @@ const char* SharingServices::name(Service service) {
   return "";
 }
 
+std::string SharingServices::settingFor(Service service) {
+  return std::string("IOSKIT_SHARE=") + name(service);
+}
+
 bool SharingServices::isAvailable(Service service) {
   const std::string list = Environment::get("IOSKIT_SHARE", "");
   bool found = false;

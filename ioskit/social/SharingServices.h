@@ -14,6 +14,8 @@ class SharingServices {
 
   static bool isAvailable(Service service);
   static const char* name(Service service);
+  // The setting that offers the service, for the log line of a share that found it off.
+  static std::string settingFor(Service service);
 };
 
 }  // namespace ioskit

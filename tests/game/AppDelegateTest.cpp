@@ -14,6 +14,7 @@
 #include "game/ios/GameCenterHelper.h"
 #include "game/ios/SharingHelper.h"
 #include "ioskit/Application.h"
+#include "ioskit/Bitmap.h"
 #include "ioskit/Device.h"
 #include "ioskit/DisplayLink.h"
 #include "ioskit/Headless.h"
@@ -82,6 +83,7 @@ class AppDelegateTest : public ::testing::Test {
 };
 
 TEST_F(AppDelegateTest, LaunchRunsTheDelegatesStepsOnATabletScreen) {
+  support::ScopedEnv ads("IOSKIT_ADS", "house");
   // As main does: the launch's pictures decoded ahead.
   mirelo::ImagePrefetch::start(
       {std::begin(AppDelegate::kLaunchImages), std::end(AppDelegate::kLaunchImages)});
@@ -124,6 +126,28 @@ TEST_F(AppDelegateTest, LaunchRunsTheDelegatesStepsOnATabletScreen) {
   EXPECT_EQ(banner->frame(), (ioskit::Rect{{352, 718}, {320, 50}})) << "bottom centre, in points";
   EXPECT_TRUE(banner->hasAd());
   EXPECT_EQ(banner->adUnitID(), "pelvarin-house-banner");
+}
+
+// There is no advertising network: as a player starts the game, nothing covers any of it (the screen is the
+// frame the game drew), and the banner stays inactive. (IOSKIT_ADS=house brings the house banner back, as the
+// launch test above shows.)
+TEST_F(AppDelegateTest, NoAdvertisementCoversTheGame) {
+  support::ScopedEnv ads("IOSKIT_ADS", std::nullopt);
+  launch({568, 320}, 2);
+  support::UndrawnFrames::step(3);
+  ioskit::Bitmap frame, screen;
+  ASSERT_TRUE(ioskit::Headless::captureFrame(frame));
+  ASSERT_TRUE(ioskit::Headless::captureScreen(screen));
+  ASSERT_EQ(screen.width(), 1136);
+  long covered = 0;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      const auto drawn = frame.pixel(x, y), shown = screen.pixel(x, y);
+      covered += drawn[0] != shown[0] || drawn[1] != shown[1] || drawn[2] != shown[2];
+    }
+  }
+  EXPECT_EQ(covered, 0);
+  EXPECT_FALSE(AdsHelper::sharedInstance().isAdmobBannerActive());
 }
 
 TEST_F(AppDelegateTest, NoGameTimePassesInTheBackground) {

@@ -83,6 +83,7 @@ TEST_F(LevelEndServicesTest, AGameOverReportsTheMoneyToTheLeaderboard) {
 }
 
 TEST_F(LevelEndServicesTest, OneLevelEndInFourShowsAReadyInterstitialWhichLoadsAgainWhenDismissed) {
+  support::ScopedEnv ads("IOSKIT_ADS", "house");
   int shown = 0;
   for (unsigned seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE(seed);
@@ -128,6 +129,31 @@ TEST_F(LevelEndServicesTest, OneLevelEndInFourShowsAReadyInterstitialWhichLoadsA
   layer->finishLevel();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(rootController()->presentedViewController(), nullptr);
+}
+
+// There is no advertising network: by default no full-screen advertisement ever becomes ready, so the level
+// ends of the one case in four show none, level after level.
+TEST_F(LevelEndServicesTest, WithoutTheHouseArtNoLevelEndShowsAnInterstitial) {
+  support::ScopedEnv ads("IOSKIT_ADS", std::nullopt);
+  unsigned seed = 1;
+  for (;; ++seed) {
+    std::srand(seed);
+    if (std::rand() % 4 == 1) break;
+  }
+  for (int level = 1; level <= 2; ++level) {
+    SCOPED_TRACE(level);
+    GameLayer* layer = play("# empty\n", 1);  // its start asks for an interstitial
+    ASSERT_NE(layer, nullptr);
+    game_->step(2);
+    const auto asked = AdsHelper::sharedInstance().interstitial();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_FALSE(asked->isReady());
+    std::srand(seed);
+    testing::internal::CaptureStdout();
+    layer->finishLevel();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rootController()->presentedViewController(), nullptr);
+  }
 }
 
 }  // namespace

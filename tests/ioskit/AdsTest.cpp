@@ -119,5 +119,50 @@ TEST_F(AdsTest, InterstitialLoadsOnceShowsOnceAndAClickDismissesIt) {
   EXPECT_EQ(delegate_.heard.back(), "interstitial failed 1");
 }
 
+// With no advertising network, as by default, every request fails on the main loop as an advertising
+// library's does without one: the banner shows nothing and lets touches through, no interstitial becomes
+// ready, and the log says so once.
+TEST_F(AdsTest, WithoutTheHouseArtEveryRequestFailsAndNothingIsShown) {
+  for (const char* setting : {static_cast<const char*>(nullptr), "houses"}) {
+    SCOPED_TRACE(setting ? setting : "unset");
+    support::ScopedEnv ads("IOSKIT_ADS", setting ? std::optional<std::string>(setting) : std::nullopt);
+    HouseAds::forgetNetworkNotice();
+    delegate_.heard.clear();
+    BannerView banner(BannerView::kBannerSize, {124, 270});
+    banner.setAdUnitID("pelvarin-house-banner");
+    banner.setDelegate(&delegate_);
+    root()->view()->addSubview(&banner);
+    auto ad = InterstitialAd::create("pelvarin-house-interstitial");
+    ad->setDelegate(&delegate_);
+    testing::internal::CaptureStderr();
+    banner.loadRequest({});
+    ad->loadRequest({});
+    EXPECT_TRUE(delegate_.heard.empty()) << "answered on the main loop";
+    settle(1);
+    banner.loadRequest({});
+    settle(1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(delegate_.heard,
+              (std::vector<std::string>{"banner failed 3", "interstitial failed 3", "banner failed 3"}));
+    size_t lines = 0;
+    for (size_t at = log.find("no advertising network"); at != std::string::npos;
+         at = log.find("no advertising network", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_FALSE(banner.hasAd());
+    EXPECT_FALSE(ad->isReady());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ad->presentFromRootViewController(root()));
+    testing::internal::GetCapturedStderr();
+    settle(1);
+    EXPECT_EQ(root()->presentedViewController(), nullptr);
+    Bitmap screen(1136, 640);
+    Overlay::compositeKeyWindow(screen);
+    EXPECT_EQ(screen.pixel(248 + 8, 540 + 50)[3], 0) << "nothing where the banner would be";
+    EXPECT_EQ(Application::shared()->keyWindow()->hitTest({200, 300}), root()->view());
+    banner.removeFromSuperview();
+  }
+}
+
 }  // namespace
 }  // namespace ioskit

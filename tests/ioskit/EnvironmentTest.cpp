@@ -1,13 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ioskit/Device.h"
 #include "ioskit/Environment.h"
 #include "ioskit/Screen.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace ioskit {
 namespace {
+
+// A setting the process gives its libraries fills in only what the user left unset, and programs the process
+// starts see the user's environment: their own value where they set one, nothing where they did not.
+TEST(EnvironmentTest, LibrarySettingsKeepTheUsersValuesAndStayOutOfChildPrograms) {
+  const auto childHas = [](const std::string& entry) {
+    const std::vector<std::string> env = Environment::forChildren();
+    return std::find(env.begin(), env.end(), entry) != env.end();
+  };
+  support::ScopedEnv unset("IOSKIT_TEST_LIBRARY_SETTING", std::nullopt);
+  Environment::setForLibraries("IOSKIT_TEST_LIBRARY_SETTING", "0");
+  EXPECT_STREQ(std::getenv("IOSKIT_TEST_LIBRARY_SETTING"), "0");
+  EXPECT_FALSE(childHas("IOSKIT_TEST_LIBRARY_SETTING=0"));
+
+  support::ScopedEnv users("IOSKIT_TEST_USER_SETTING", "3");
+  Environment::setForLibraries("IOSKIT_TEST_USER_SETTING", "0");
+  EXPECT_STREQ(std::getenv("IOSKIT_TEST_USER_SETTING"), "3");
+  EXPECT_TRUE(childHas("IOSKIT_TEST_USER_SETTING=3"));
+}
 
 TEST(EnvironmentTest, ParsesScreenSizesAndRefusesMalformedOnes) {
   struct Case {

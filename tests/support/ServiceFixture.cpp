@@ -36,6 +36,7 @@ void ServiceFixture::SetUp() {
   cache_.emplace("XDG_CACHE_HOME", home_.file("cache"));
   share_.emplace("IOSKIT_SHARE", std::nullopt);
   openUrls_.emplace("IOSKIT_OPEN_URLS", std::nullopt);
+  ads_.emplace("IOSKIT_ADS", "house");
   UserDefaults::resetStandardUserDefaults();
   LocalPlayer::localPlayer().signOut();
   ComposeViewController::forgetSentPosts();

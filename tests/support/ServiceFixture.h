@@ -19,7 +19,8 @@ using ioskit::Point;
 using ioskit::ViewController;
 
 // A launched headless application with the game's shape (a window whose root controller owns a full-screen
-// view), the user's folders in a temporary folder, and the bundle the build assembled.
+// view), the user's folders in a temporary folder, and the bundle the build assembled. The advertisements are
+// the house art (IOSKIT_ADS=house), so that their paths can be followed.
 class ServiceFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -32,7 +33,7 @@ class ServiceFixture : public ::testing::Test {
   static void click(Point where);
 
   TempFolder home_;
-  std::optional<ScopedEnv> data_, config_, cache_, share_, openUrls_;
+  std::optional<ScopedEnv> data_, config_, cache_, share_, openUrls_, ads_;
 };
 
 }  // namespace support

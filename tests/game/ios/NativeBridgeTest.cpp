@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/SoundSetting.h"
 #include "game/ios/AdsHelper.h"
 #include "game/ios/GameCenterHelper.h"
 #include "game/ios/NativeBridge.h"
@@ -12,11 +14,14 @@
 #include "ioskit/Headless.h"
 #include "ioskit/ads/BannerView.h"
 #include "ioskit/ads/InterstitialAd.h"
+#include "ioskit/foundation/PropertyListSerialization.h"
+#include "ioskit/foundation/StandardDirectories.h"
 #include "ioskit/foundation/UserDefaults.h"
 #include "ioskit/games/GameCenterViewController.h"
 #include "ioskit/games/LeaderboardStore.h"
 #include "ioskit/games/LocalPlayer.h"
 #include "ioskit/social/ComposeViewController.h"
+#include "mirelo/platform/UserSettings.h"
 #include "tests/support/ServiceFixture.h"
 
 namespace pelvarin {
@@ -63,7 +68,9 @@ TEST_F(NativeBridgeTest, EachCallReachesItsHelperAndService) {
     const char* log;  // a line the call logs, or null
     std::function<void()> check;
   } cases[] = {
-      {"store page", nullptr, [] { NativeBridge::openUrl(NativeBridge::storePageLink()); }, nullptr,
+      {"store page", nullptr, [] { NativeBridge::openUrl(NativeBridge::storePageLink()); },
+       "Application: https://store.pelvarin.example/ is not handed to the desktop (IOSKIT_OPEN_URLS=1 opens "
+       "URLs with xdg-open)",
        [] {
          EXPECT_EQ(Application::shared()->openedURLs(),
                    std::vector<std::string>{"https://store.pelvarin.example/"});
@@ -107,6 +114,11 @@ TEST_F(NativeBridgeTest, EachCallReachesItsHelperAndService) {
          EXPECT_EQ(failures_, std::vector<std::string>{"Facebook"});
          EXPECT_TRUE(ioskit::ComposeViewController::sentPosts().empty());
        }},
+      {"share with no service: what was not posted", nullptr,
+       [] { NativeBridge::shareFacebook("Look!", "https://x.example/"); },
+       "share: not posted to social (the service is off; IOSKIT_SHARE=social switches it on): \"Look!\" with "
+       "https://x.example/",
+       [] { EXPECT_TRUE(ioskit::ComposeViewController::sentPosts().empty()); }},
       {"share", "social", [] { NativeBridge::shareFacebook("Look!", "https://x.example/"); }, nullptr,
        [this] {
          EXPECT_TRUE(failures_.empty());
@@ -156,6 +168,27 @@ TEST_F(NativeBridgeTest, EachCallReachesItsHelperAndService) {
   }
 }
 
+// Closing the window ends the application with nothing lost: the sound switch set in the last frame and a
+// score reported in it are both in their files when the application has ended, as the next launch reads them.
+TEST_F(NativeBridgeTest, ClosingTheWindowWritesTheSettingsAndTheScoreBeforeTheEnd) {
+  NativeBridge::loginGameCenter();
+  settle();
+  mirelo::UserSettings::getInstance()->setIntegerForKey(kSoundSettingKey, kSoundOff);  // not flushed
+  NativeBridge::submitScore(1234);
+  ioskit::Headless::close();
+  Application::shared()->run();  // returns at once: the window was closed
+  Application::shutdown();
+  EXPECT_EQ(Application::shared(), nullptr);
+
+  std::optional<ioskit::PlistValue> settings = ioskit::PropertyListSerialization::readFile(
+      ioskit::StandardDirectories::preferencesDirectory() + "/" + ioskit::UserDefaults::kFileName);
+  ASSERT_TRUE(settings);
+  const ioskit::PlistValue* sound = settings->find(kSoundSettingKey);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->asInteger(), kSoundOff);
+  EXPECT_EQ(leaderboard(), std::vector<int64_t>{1234});
+}
+
 TEST_F(NativeBridgeTest, ScoreReportedBeforeTheLoginFinishesIsKeptAndSubmittedOnceTheLeaderboardIsKnown) {
   NativeBridge::submitScore(100);  // before any login
   NativeBridge::loginGameCenter();
@@ -193,24 +226,42 @@ TEST_F(NativeBridgeTest, UnavailableSharingServicesLogAndCallTheHelpersOwnCopyOf
     SharingHelper::FailureBlock block = [failures](const std::string& s) { failures->push_back(s); };
     sharing.setFailureBlock(block);
   }
+  sharing.setText("Gold!");
+  sharing.setMessageBody("dig");
   struct Case {
     std::function<void()> share;
-    const char* log;  // null: nothing logged
+    std::vector<std::string> log;  // the lines, without the application's name
     const char* service;
   } cases[] = {
-      {[&] { sharing.shareFacebook(); }, "Cannot Share Facebook", "Facebook"},
-      {[&] { sharing.shareTwitter(); }, "Cannot Share Twitter", "Twitter"},
-      {[&] { sharing.shareMessage(); }, "Cannot Share Message.", "Message"},
-      {[&] { sharing.shareEmail(); }, nullptr, "Email"},
+      {[&] { sharing.shareFacebook(); },
+       {"Cannot Share Facebook",
+        "share: not posted to social (the service is off; IOSKIT_SHARE=social switches it on): \"Gold!\""},
+       "Facebook"},
+      {[&] { sharing.shareTwitter(); },
+       {"Cannot Share Twitter",
+        "share: not posted to microblog (the service is off; IOSKIT_SHARE=microblog switches it on): "
+        "\"Gold!\""},
+       "Twitter"},
+      {[&] { sharing.shareMessage(); },
+       {"Cannot Share Message.",
+        "share: message not sent (the service is off; IOSKIT_SHARE=message switches it on): \"dig\""},
+       "Message"},
+      // The helper says nothing; the desktop's fallback says what it did not open.
+      {[&] { sharing.shareEmail(); },
+       {"Application: mailto: is not handed to the desktop (IOSKIT_OPEN_URLS=1 opens URLs with xdg-open)"},
+       "Email"},
   };
   for (const Case& c : cases) {
     failures_.clear();
     const std::string log = logged(c.share);
-    if (c.log) {
-      EXPECT_EQ(log.substr(log.find(": ") + 2), std::string(c.log) + "\n");
-    } else {
-      EXPECT_EQ(log, "");
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < log.size();) {
+      const size_t end = log.find('\n', start);
+      const std::string line = log.substr(start, end - start);
+      lines.push_back(line.substr(line.find(": ") + 2));
+      start = end == std::string::npos ? log.size() : end + 1;
     }
+    EXPECT_EQ(lines, c.log);
     EXPECT_EQ(failures_, std::vector<std::string>{c.service});
   }
   EXPECT_EQ(Application::shared()->openedURLs(), std::vector<std::string>{"mailto:"})
