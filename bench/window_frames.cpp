@@ -3,9 +3,12 @@
 // once as the children of SpriteBatchNodes, and the plain GLES2 program window_plain draws the same scene
 // into a window of the same size, each case in a process of its own and the cases interleaved over several
 // rounds. Both run with the environment a user has: no allocator setting. The tables give wall and
-// main-thread CPU time per frame, the engine's over the plain program's, the heap allocations and frees
-// per steady frame (the engine's own apart from the GL driver's), the brk, mmap and munmap system calls
-// per frame of both programs (with strace, where it is installed) and the peak resident sizes. Then the
+// main-thread CPU time per frame, the engine's over the plain program's; the same against the plain
+// program run with the heap setting the engine makes for itself at launch (labelled so: without it the
+// plain program's frames are mostly its heap going back and forth to the system); the heap allocations
+// and frees per steady frame (the engine's own apart from the GL driver's); the brk, mmap and munmap
+// system calls per frame of both programs (with strace, where it is installed) and the peak resident
+// sizes. Then the
 // start-up of the shell (the platform's launch path with a coloured scene) to its first presented frame,
 // with an empty and with a warm shader cache; and first of all a check that the window shows exactly what
 // the engine drew.
@@ -488,6 +491,10 @@ bool onPath(const std::string& name) {
   return false;
 }
 
+// What the engine sets for its own heap at launch (ioskit::Application), as the C library's tunable: the
+// plain program's third column runs with it.
+const char* const kKeptHeap = "GLIBC_TUNABLES=glibc.malloc.trim_threshold=33554432";
+
 std::string selfPath() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
 }
@@ -546,9 +553,11 @@ int drive(int rounds, const std::string& scenes, const std::vector<std::string>&
       std::string name;
       int sprites;
       bool batched;
-      Range wall[2], thread[2], process[2], rss[2], xServer[2], wallRatio, cpuRatio;
-      std::map<std::string, Range> split[2];
+      // By side: the engine, the plain program, the plain program with its heap kept.
+      Range wall[3], thread[3], process[3], rss[3], xServer[3], wallRatio[3], cpuRatio[3];
+      std::map<std::string, Range> split[3];
     };
+    const char* const sideNames[3] = {"engine", "plain", "plain, heap kept"};
     std::vector<Case> cases;
     cases.push_back({"empty scene", 0, false});
     for (bool batched : {false, true}) {
@@ -576,23 +585,23 @@ int drive(int rounds, const std::string& scenes, const std::vector<std::string>&
     };
     for (int round = 0; round < rounds; ++round) {
       for (Case& c : cases) {
-        double wall[2] = {}, cpu[2] = {};
-        for (int side = 0; side < 2; ++side) {
+        double wall[3] = {}, cpu[3] = {};
+        for (int side = 0; side < 3; ++side) {
           const std::vector<std::string> args =
               side == 0 ? engineArgs(c, kMeasuredFrames) : plainArgs(c, kMeasuredFrames);
+          std::vector<std::string> environment = {"IOSKIT_BACKEND=sdl"};
+          if (side == 2) environment.push_back(kKeptHeap);
           const double xBefore = xServerCpuMs();
-          const Child child = run(args, {"IOSKIT_BACKEND=sdl"});
+          const Child child = run(args, environment);
           const double xAfter = xServerCpuMs();
           auto r = resultOf(child.out);
           if (child.status != 0 || r.empty()) {
-            std::printf("%s (%s) failed: %s\n", c.name.c_str(), side == 0 ? "engine" : "plain",
-                        child.err.c_str());
+            std::printf("%s (%s) failed: %s\n", c.name.c_str(), sideNames[side], child.err.c_str());
             ok = false;
             continue;
           }
           if (!child.err.empty())
-            std::printf("%s (%s) said: %s", c.name.c_str(), side == 0 ? "engine" : "plain",
-                        child.err.c_str());
+            std::printf("%s (%s) said: %s", c.name.c_str(), sideNames[side], child.err.c_str());
           wall[side] = r["wall_ms"];
           cpu[side] = r["thread_cpu_ms"];
           c.wall[side].values.push_back(r["wall_ms"]);
@@ -605,8 +614,10 @@ int drive(int rounds, const std::string& scenes, const std::vector<std::string>&
             c.xServer[side].values.push_back((xAfter - xBefore) /
                                              static_cast<double>(kWarmupFrames + kMeasuredFrames));
         }
-        if (wall[0] > 0 && wall[1] > 0) c.wallRatio.values.push_back(wall[0] / wall[1]);
-        if (cpu[0] > 0 && cpu[1] > 0) c.cpuRatio.values.push_back(cpu[0] / cpu[1]);
+        for (int side = 1; side < 3; ++side) {
+          if (wall[0] > 0 && wall[side] > 0) c.wallRatio[side].values.push_back(wall[0] / wall[side]);
+          if (cpu[0] > 0 && cpu[side] > 0) c.cpuRatio[side].values.push_back(cpu[0] / cpu[side]);
+        }
       }
     }
     std::printf(
@@ -616,12 +627,24 @@ int drive(int rounds, const std::string& scenes, const std::vector<std::string>&
                 "wall engine/plain", "engine main CPU ms", "plain main CPU ms", "CPU engine/plain");
     for (const Case& c : cases)
       std::printf("%-18s | %-22s %-22s %-18s | %-22s %-22s %-18s\n", c.name.c_str(),
-                  c.wall[0].text(3).c_str(), c.wall[1].text(3).c_str(), c.wallRatio.text().c_str(),
-                  c.thread[0].text(3).c_str(), c.thread[1].text(3).c_str(), c.cpuRatio.text().c_str());
+                  c.wall[0].text(3).c_str(), c.wall[1].text(3).c_str(), c.wallRatio[1].text().c_str(),
+                  c.thread[0].text(3).c_str(), c.thread[1].text(3).c_str(), c.cpuRatio[1].text().c_str());
+    // The plain program gives the top of its heap back to the system and takes it again every frame (in
+    // most heap layouts; see the system calls below), as the engine did before it kept its heap at launch.
+    // Run with the same setting, it shows what drawing the frames costs each program.
+    std::printf(
+        "\nthe same against the plain program with its heap kept as the engine keeps its own (%s), same "
+        "rounds\n",
+        kKeptHeap);
+    std::printf("%-18s | %-22s %-18s | %-22s %-18s\n", "scene", "kept plain wall ms", "wall engine/plain",
+                "kept plain main CPU ms", "CPU engine/plain");
+    for (const Case& c : cases)
+      std::printf("%-18s | %-22s %-18s | %-22s %-18s\n", c.name.c_str(), c.wall[2].text(3).c_str(),
+                  c.wallRatio[2].text().c_str(), c.thread[2].text(3).c_str(), c.cpuRatio[2].text().c_str());
     std::printf("\nmain-thread CPU per part of a frame, ms (median)\n");
     for (const Case& c : cases) {
-      for (int side = 0; side < 2; ++side) {
-        std::printf("%-18s %-7s", c.name.c_str(), side == 0 ? "engine" : "plain");
+      for (int side = 0; side < 3; ++side) {
+        std::printf("%-18s %-17s", c.name.c_str(), sideNames[side]);
         for (const auto& [part, range] : c.split[side])
           std::printf("  %s %.3f", part.c_str(), range.median());
         std::printf("\n");
