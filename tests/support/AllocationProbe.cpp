@@ -1,6 +1,7 @@
 #include "tests/support/AllocationProbe.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unwind.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@ namespace {
 
 std::atomic<bool> armed{false};
 std::atomic<bool> countingCallers{false};
+std::atomic<pthread_t> countedThread{};
 std::atomic<size_t> largestBlock{0};
 std::atomic<size_t> programCount{0};
 std::atomic<size_t> driverCount{0};
@@ -73,7 +75,10 @@ void onMalloc(const volatile void*, size_t size) {
   size_t seen = largestBlock.load(std::memory_order_relaxed);
   while (size > seen && !largestBlock.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
   }
-  if (countingCallers.load(std::memory_order_relaxed)) noteCaller();
+  if (countingCallers.load(std::memory_order_relaxed) &&
+      pthread_equal(countedThread.load(std::memory_order_relaxed), pthread_self())) {
+    noteCaller();
+  }
 }
 
 void onFree(const volatile void*) {}
@@ -93,6 +98,7 @@ AllocationProbe::AllocationProbe(bool countCallers) {
   programCount = 0;
   driverCount = 0;
   for (auto& site : sites) site = 0;
+  countedThread = pthread_self();
   countingCallers = countCallers;
   armed = true;
 }
