@@ -8,10 +8,9 @@
 // plain program's frames are mostly its heap going back and forth to the system); the heap allocations
 // and frees per steady frame (the engine's own apart from the GL driver's); the brk, mmap and munmap
 // system calls per frame of both programs (with strace, where it is installed) and the peak resident
-// sizes. Then the
-// start-up of the shell (the platform's launch path with a coloured scene) to its first presented frame,
-// with an empty and with a warm shader cache; and first of all a check that the window shows exactly what
-// the engine drew.
+// sizes. Then the start-up of the shell (the platform's launch path with a coloured scene) to its first
+// presented frame, with an empty and with a warm shader cache; and first of all a check that the window
+// shows exactly what the engine drew.
 //
 //   bench_window_frames [--rounds N] [--scenes TEXT]
 //                                             the whole run; --scenes keeps the scenes whose name holds
