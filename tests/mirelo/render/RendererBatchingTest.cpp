@@ -285,6 +285,20 @@ TEST_F(RenderOrderTest, GroupIdsAreReusedLastInFirstOut) {
   EXPECT_EQ(again.getRenderQueueID(), firstId);
 }
 
+// A callback may make render queues (a node it draws makes a group command), which moves the queues in
+// memory; the walk of the queue it runs in goes on, and the groups after it are drawn.
+TEST_F(RenderOrderTest, ACallbackThatMakesRenderQueuesDoesNotLoseTheQueueBeingWalked) {
+  CustomCommand* maker = add("maker", 0);
+  maker->func = [this] {
+    drawn_.push_back("maker");
+    for (int i = 0; i < 16; ++i) renderer_.createRenderQueue();
+  };
+  add("zero", 0);
+  add("positive", 1);
+  renderer_.render();
+  EXPECT_EQ(drawn_, (std::vector<std::string>{"maker", "zero", "positive"}));
+}
+
 TEST_F(RenderOrderTest, UnbalancedPopKeepsTheBaseQueue) {
   renderer_.popGroup();
   add("still drawn", 0);
