@@ -2,6 +2,9 @@
 // (twenty things, two mice walking), the claw swinging, a popup flying and the money label counting up.
 // The CPU column is the main thread's time per frame (Mesa's rasteriser threads are not in it); the
 // counters give the draw calls per frame, and one frame's draw calls are listed by the texture they draw.
+// First, the heap allocations and frees per frame, by whose code asked for them (the engine and the
+// game, or the GL driver): of steady frames (the claw swinging, the mice walking) and of the frames in
+// which the money label counts up after a catch. Run as a user runs the game: no allocator setting.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/HeapCounter.h"
 #include "game/GameLayer.h"
 #include "game/ItemKind.h"
 #include "game/Score.h"
@@ -155,6 +159,40 @@ int main(int argc, char** argv) {
       auto file = files.find(texture);
       std::printf("  %s\n", file != files.end() ? file->second.c_str() : "(a font page)");
     }
+  }
+
+  if (layer) {
+    auto report = [](const char* what, const benchheap::Counts& counts, int64_t frames) {
+      std::printf("heap per frame, %s (%lld frames): %s\n", what, static_cast<long long>(frames),
+                  benchheap::perFrame(counts, frames).c_str());
+      for (const auto& [site, count] : counts.ourSites)
+        std::printf("  allocated by the game or the engine at %s: %lld\n", site.c_str(),
+                    static_cast<long long>(count));
+    };
+    // A catch (its popup and pay-out, never counted), then the frames in which the label counts up (counted
+    // when asked); returns how many there were.
+    auto countUp = [](bool counted) {
+      layer->collectItem(pelvarin::SmallGold, 250);
+      layer->onPopupArrived(nullptr);
+      ioskit::Headless::step(1);
+      if (counted) benchheap::start();
+      int64_t frames = 0;
+      while (layer->getShownMoney() != pelvarin::Singleton::getInstance().money && frames < 600) {
+        ioskit::Headless::step(1);
+        ++frames;
+      }
+      return frames;
+    };
+    // Unmeasured: the popups of the frames above land, and a first count-up draws the digits it needs.
+    ioskit::Headless::step(120);
+    countUp(false);
+    ioskit::Headless::step(120);
+    constexpr int64_t kSteadyFrames = 120;
+    benchheap::start();
+    ioskit::Headless::step(kSteadyFrames);
+    report("steady", benchheap::stop(), kSteadyFrames);
+    const int64_t counting = countUp(true);
+    report("money label counting up", benchheap::stop(), counting);
   }
 
   benchmark::Initialize(&argc, argv);

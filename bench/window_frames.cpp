@@ -1,20 +1,28 @@
 // Frames in a real window: the sdl backend under an X display (./dev bench starts a virtual one). The
-// engine draws an empty scene and 1,000 / 5,000 moving sprites through Sprite, and the plain GLES2 program
-// window_plain draws the same scene into a window of the same size, each case in a process of its own and
-// the cases interleaved over several rounds; the table gives wall and main-thread CPU time per frame, the
-// engine's over the plain program's, and the peak resident sizes. Then the start-up of the shell (the
-// platform's launch path with a coloured scene) to its first presented frame, with an empty and with a
-// warm shader cache; the close of the game's window, when the game is built beside it; and first of all a
-// check that the window shows exactly what the engine drew.
+// engine draws an empty scene and 1,000 / 5,000 / 20,000 moving sprites, once as self-drawing Sprites and
+// once as the children of SpriteBatchNodes, and the plain GLES2 program window_plain draws the same scene
+// into a window of the same size, each case in a process of its own and the cases interleaved over several
+// rounds. Both run with the environment a user has: no allocator setting. The tables give wall and
+// main-thread CPU time per frame, the engine's over the plain program's; the same against the plain
+// program run with the heap setting the engine makes for itself at launch (labelled so: without it the
+// plain program's frames are mostly its heap going back and forth to the system); the heap allocations
+// and frees per steady frame (the engine's own apart from the GL driver's); the brk, mmap and munmap
+// system calls per frame of both programs (with strace, where it is installed) and the peak resident
+// sizes. Then the start-up of the shell (the platform's launch path with a coloured scene) to its first
+// presented frame, with an empty and with a warm shader cache; the close of the game's window, when the
+// game is built beside it; and first of all a check that the window shows exactly what the engine drew.
 //
-//   bench_window_frames [--rounds N]          the whole run
+//   bench_window_frames [--rounds N] [--scenes TEXT]
+//                                             the whole run; --scenes keeps the scenes whose name holds
+//                                             TEXT ("Sprite", "batch", "5,000", ...)
 //   bench_window_frames --check               only the check that the window shows the engine's frame
 //   bench_window_frames --startup PROGRAM ARG...
 //                                             start-up of another program on the platform layer instead of
 //                                             the shell (any program that presents through ioskit)
 //   bench_window_frames --close PROGRAM ARG...
 //                                             only the close of a program's window (5 closes)
-// Without a display it says so and stops. Internal: --case engine|shell|check, run by the driver.
+// Without a display it says so and stops. Internal: --case engine|shell|check, run by the driver; the
+// engine case takes --sprites N, --batch, --frames N and --heap (count the heap instead of timing).
 #include <GLES2/gl2.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -29,11 +37,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/HeapCounter.h"
 #include "bench/window/WindowScene.h"
 #include "ioskit/Application.h"
 #include "ioskit/Bitmap.h"
@@ -52,6 +63,7 @@
 #include "mirelo/scene/LayerColor.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/Sprite.h"
+#include "mirelo/scene/SpriteBatchNode.h"
 #include "mirelo/scene/SpriteFrame.h"
 
 // Last: Xlib's macros (None, Status, ...) would otherwise rewrite the engine's own names.
@@ -87,6 +99,7 @@ void mark(const char* what) {
 class WindowApp : public mirelo::Application {
  public:
   int sprites = 0;
+  bool batched = false;
   bool colourLayer = false;
   bool rgb565 = false;
   std::vector<mirelo::Sprite*> placed;
@@ -113,9 +126,23 @@ class WindowApp : public mirelo::Application {
         frames.push_back(
             SpriteFrame::create(texture, Rect(x, y, kCell, kCell), false, Vec2(), Size(kCell, kCell)));
       }
+      // Batched, the sprites are shared out over as few batch nodes as hold them: an atlas's 16-bit
+      // indices reach 16,384 quads.
+      std::vector<SpriteBatchNode*> batches;
+      if (batched) {
+        const int count = (sprites + kMaxAtlasQuads - 1) / kMaxAtlasQuads;
+        for (int b = 0; b < count; ++b) {
+          batches.push_back(SpriteBatchNode::createFromTexture(texture, (sprites + count - 1) / count));
+          scene->addChild(batches.back());
+        }
+      }
       for (int i = 0; i < sprites; ++i) {
         Sprite* sprite = Sprite::createFromFrame(frames[static_cast<size_t>(cellOf(i))]);
-        scene->addChild(sprite);
+        Node* parent =
+            batched ? static_cast<Node*>(
+                          batches[static_cast<size_t>(i) * batches.size() / static_cast<size_t>(sprites)])
+                    : scene;
+        parent->addChild(sprite);
         placed.push_back(sprite);
       }
       texture->release();
@@ -159,9 +186,10 @@ void GL_APIENTRY timedDrawElements(GLenum mode, GLsizei count, GLenum type, cons
   gDrawCallsMs += threadMs() - start;
 }
 
-WindowApp* launch(int sprites, bool colourLayer, bool rgb565) {
+WindowApp* launch(int sprites, bool batched, bool colourLayer, bool rgb565) {
   gApp = new WindowApp();
   gApp->sprites = sprites;
+  gApp->batched = batched;
   gApp->colourLayer = colourLayer;
   gApp->rgb565 = rgb565;
   mirelo::AppController::registerClass();
@@ -177,10 +205,34 @@ mirelo::MRES2Renderer* surface() {
   return view && view->getMREAGLView() ? view->getMREAGLView()->renderer() : nullptr;
 }
 
+// Heap allocations and frees per steady frame: the engine's frames as runEngine draws them, counted
+// instead of timed. Prints one HEAP line, then the engine's own call sites (HEAPSITE) and the libraries
+// outside it (HEAPLIB) that allocated or freed.
+int countEngineHeap(WindowApp* app, long frames) {
+  for (long frame = 1; frame <= kWarmupFrames; ++frame) {
+    app->move(frame);
+    ioskit::Application::refreshOnce();
+  }
+  benchheap::start();
+  for (long frame = kWarmupFrames + 1; frame <= kWarmupFrames + frames; ++frame) {
+    app->move(frame);
+    ioskit::Application::refreshOnce();
+  }
+  const benchheap::Counts counts = benchheap::stop();
+  std::printf("HEAP frames=%ld %s\n", frames, benchheap::perFrame(counts, frames).c_str());
+  for (const auto& [site, count] : counts.ourSites)
+    std::printf("HEAPSITE %s %lld\n", site.c_str(), static_cast<long long>(count));
+  for (const auto& [library, tally] : counts.libraries)
+    std::printf("HEAPLIB %s allocs=%lld frees=%lld\n", library.c_str(),
+                static_cast<long long>(tally.allocations), static_cast<long long>(tally.frees));
+  return 0;
+}
+
 // Frames of the engine, each one refresh of the platform's loop without its 60 Hz pacing.
-int runEngine(int sprites, long frames) {
-  WindowApp* app = launch(sprites, false, false);
+int runEngine(int sprites, bool batched, long frames, bool heap) {
+  WindowApp* app = launch(sprites, batched, false, false);
   if (!app) return 1;
+  if (heap) return countEngineHeap(app, frames);
   if (!surface() || !surface()->drawsIntoWindow())
     std::fprintf(stderr, "bench_window_frames: the engine presents through a copy\n");
   // Where the main thread's time goes within a frame, from the director's own events: moving the sprites;
@@ -239,7 +291,7 @@ int runShell(int argc, char** argv) {
 // after it (the X server's copy of the window), and compares them pixel for pixel.
 int runCheck(bool rgb565, const char* pngPath) {
 #ifdef MIRELO_BENCH_X11
-  WindowApp* app = launch(1000, true, rgb565);
+  WindowApp* app = launch(1000, false, true, rgb565);
   if (!app) return 1;
   for (long frame = 1; frame <= 3; ++frame) {
     app->move(frame);
@@ -433,12 +485,18 @@ struct Range {
   }
 };
 
-// Both sides orphan their vertex buffer every frame, which frees and allocates hundreds of kilobytes in
-// the driver. Whether glibc then gives the memory back to the system and faults it in again each frame
-// depends on the heap's layout alone (it cost the plain program 8 ms a frame at 5,000 sprites): both run
-// with thresholds that keep such blocks, so that the comparison is of the programs, not of their luck.
-const char* kAllocatorTunables =
-    "GLIBC_TUNABLES=glibc.malloc.trim_threshold=67108864:glibc.malloc.mmap_threshold=67108864";
+// Whether a program can be found on the PATH.
+bool onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// What the engine sets for its own heap at launch (ioskit::Application), as the C library's tunable: the
+// plain program's third column runs with it.
+const char* const kKeptHeap = "GLIBC_TUNABLES=glibc.malloc.trim_threshold=33554432";
 
 std::string selfPath() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
@@ -607,7 +665,37 @@ bool measureClose(const std::vector<std::string>& program, int runs) {
 }
 #endif
 
-int drive(int rounds, const std::vector<std::string>& startupProgram) {
+
+// The system calls with which the C library's heap (and anything else) takes and gives back memory, per
+// frame: two runs under strace that differ only in their number of frames, so that start-up and shut-down
+// cancel out. args(frames) gives the command line.
+std::map<std::string, double> memoryCallsPerFrame(const std::function<std::vector<std::string>(long)>& args) {
+  constexpr long kShort = 60, kLong = 240;
+  std::map<std::string, double> perFrame;
+  const std::string log =
+      std::filesystem::temp_directory_path() / ("bench-window-strace-" + std::to_string(getpid()));
+  std::map<std::string, double> calls[2];
+  for (int n = 0; n < 2; ++n) {
+    std::vector<std::string> command = {"strace", "-f", "-c", "-e", "trace=brk,mmap,munmap", "-o", log};
+    for (const std::string& arg : args(n ? kLong : kShort)) command.push_back(arg);
+    const Child child = run(command, {"IOSKIT_BACKEND=sdl"});
+    if (child.status != 0) return {};
+    // The summary's rows: % time, seconds, usecs/call, calls, [errors,] syscall.
+    std::istringstream rows(readAll(log));
+    for (std::string row; std::getline(rows, row);) {
+      std::istringstream fields(row);
+      std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+      if (field.size() >= 5 && (field.back() == "brk" || field.back() == "mmap" || field.back() == "munmap"))
+        calls[n][field.back()] = std::atof(field[3].c_str());
+    }
+  }
+  std::filesystem::remove(log);
+  for (const char* name : {"brk", "mmap", "munmap"})
+    perFrame[name] = (calls[1][name] - calls[0][name]) / static_cast<double>(kLong - kShort);
+  return perFrame;
+}
+
+int drive(int rounds, const std::string& scenes, const std::vector<std::string>& startupProgram) {
   std::printf("window benchmark: %dx%d, display %s, load %s\n", kWidth, kHeight, std::getenv("DISPLAY"),
               loadAverage().c_str());
   const std::string plain = (std::filesystem::path(selfPath()).parent_path() / "window_plain").string();
@@ -617,39 +705,58 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
     ok &= check("RGB565, copied to the window", true);
 
     struct Case {
-      const char* name;
+      std::string name;
       int sprites;
-      Range wall[2], thread[2], process[2], rss[2], xServer[2], wallRatio, cpuRatio;
-      std::map<std::string, Range> split[2];
+      bool batched;
+      // By side: the engine, the plain program, the plain program with its heap kept.
+      Range wall[3], thread[3], process[3], rss[3], xServer[3], wallRatio[3], cpuRatio[3];
+      std::map<std::string, Range> split[3];
     };
-    std::vector<Case> cases = {{"empty scene", 0, {}, {}, {}, {}, {}, {}, {}},
-                               {"1,000 sprites", 1000, {}, {}, {}, {}, {}, {}, {}},
-                               {"5,000 sprites", 5000, {}, {}, {}, {}, {}, {}, {}}};
-    const std::string frames = std::to_string(kMeasuredFrames);
+    const char* const sideNames[3] = {"engine", "plain", "plain, heap kept"};
+    std::vector<Case> cases;
+    cases.push_back({"empty scene", 0, false});
+    for (bool batched : {false, true}) {
+      for (int sprites : {1000, 5000, 20000}) {
+        const std::string count = sprites == 1000 ? "1,000" : sprites == 5000 ? "5,000" : "20,000";
+        cases.push_back({count + (batched ? " batch node" : " Sprite"), sprites, batched});
+      }
+    }
+    cases.erase(std::remove_if(cases.begin(), cases.end(),
+                               [&](const Case& c) { return c.name.find(scenes) == std::string::npos; }),
+                cases.end());
+    auto engineArgs = [&](const Case& c, long frames) {
+      std::vector<std::string> args = {selfPath(),
+                                       "--case",
+                                       "engine",
+                                       "--sprites",
+                                       std::to_string(c.sprites),
+                                       "--frames",
+                                       std::to_string(frames)};
+      if (c.batched) args.push_back("--batch");
+      return args;
+    };
+    auto plainArgs = [&](const Case& c, long frames) {
+      return std::vector<std::string>{plain, std::to_string(c.sprites), std::to_string(frames)};
+    };
     for (int round = 0; round < rounds; ++round) {
       for (Case& c : cases) {
-        double wall[2] = {}, cpu[2] = {};
-        for (int side = 0; side < 2; ++side) {
+        double wall[3] = {}, cpu[3] = {};
+        for (int side = 0; side < 3; ++side) {
           const std::vector<std::string> args =
-              side == 0 ? std::vector<std::string>{selfPath(),
-                                                   "--case",
-                                                   "engine",
-                                                   "--sprites",
-                                                   std::to_string(c.sprites),
-                                                   "--frames",
-                                                   frames}
-                        : std::vector<std::string>{plain, std::to_string(c.sprites), frames};
+              side == 0 ? engineArgs(c, kMeasuredFrames) : plainArgs(c, kMeasuredFrames);
+          std::vector<std::string> environment = {"IOSKIT_BACKEND=sdl"};
+          if (side == 2) environment.push_back(kKeptHeap);
           const double xBefore = xServerCpuMs();
-          const Child child = run(args, {"IOSKIT_BACKEND=sdl", kAllocatorTunables});
+          const Child child = run(args, environment);
           const double xAfter = xServerCpuMs();
           auto r = resultOf(child.out);
           if (child.status != 0 || r.empty()) {
-            std::printf("%s (%s) failed: %s\n", c.name, side == 0 ? "engine" : "plain", child.err.c_str());
+            std::printf("%s (%s) failed: %s\n", c.name.c_str(), sideNames[side], child.err.c_str());
             ok = false;
             continue;
           }
           if (!child.err.empty())
-            std::printf("%s (%s) said: %s", c.name, side == 0 ? "engine" : "plain", child.err.c_str());
+            std::printf("%s (%s) said: %s", c.name.c_str(), sideNames[side], child.err.c_str());
           wall[side] = r["wall_ms"];
           cpu[side] = r["thread_cpu_ms"];
           c.wall[side].values.push_back(r["wall_ms"]);
@@ -662,35 +769,104 @@ int drive(int rounds, const std::vector<std::string>& startupProgram) {
             c.xServer[side].values.push_back((xAfter - xBefore) /
                                              static_cast<double>(kWarmupFrames + kMeasuredFrames));
         }
-        if (wall[0] > 0 && wall[1] > 0) c.wallRatio.values.push_back(wall[0] / wall[1]);
-        if (cpu[0] > 0 && cpu[1] > 0) c.cpuRatio.values.push_back(cpu[0] / cpu[1]);
+        for (int side = 1; side < 3; ++side) {
+          if (wall[0] > 0 && wall[side] > 0) c.wallRatio[side].values.push_back(wall[0] / wall[side]);
+          if (cpu[0] > 0 && cpu[side] > 0) c.cpuRatio[side].values.push_back(cpu[0] / cpu[side]);
+        }
       }
     }
     std::printf(
         "\nper frame, median [min-max] of %d rounds of %ld frames (after %ld unmeasured); load now %s\n",
         rounds, kMeasuredFrames, kWarmupFrames, loadAverage().c_str());
-    std::printf("%-14s | %-22s %-22s %-20s | %-22s %-22s %-20s\n", "scene", "engine wall ms", "plain wall ms",
+    std::printf("%-18s | %-22s %-22s %-18s | %-22s %-22s %-18s\n", "scene", "engine wall ms", "plain wall ms",
                 "wall engine/plain", "engine main CPU ms", "plain main CPU ms", "CPU engine/plain");
     for (const Case& c : cases)
-      std::printf("%-14s | %-22s %-22s %-20s | %-22s %-22s %-20s\n", c.name, c.wall[0].text(3).c_str(),
-                  c.wall[1].text(3).c_str(), c.wallRatio.text().c_str(), c.thread[0].text(3).c_str(),
-                  c.thread[1].text(3).c_str(), c.cpuRatio.text().c_str());
+      std::printf("%-18s | %-22s %-22s %-18s | %-22s %-22s %-18s\n", c.name.c_str(),
+                  c.wall[0].text(3).c_str(), c.wall[1].text(3).c_str(), c.wallRatio[1].text().c_str(),
+                  c.thread[0].text(3).c_str(), c.thread[1].text(3).c_str(), c.cpuRatio[1].text().c_str());
+    // The plain program gives the top of its heap back to the system and takes it again every frame (in
+    // most heap layouts; see the system calls below), as the engine did before it kept its heap at launch.
+    // Run with the same setting, it shows what drawing the frames costs each program.
+    std::printf(
+        "\nthe same against the plain program with its heap kept as the engine keeps its own (%s), same "
+        "rounds\n",
+        kKeptHeap);
+    std::printf("%-18s | %-22s %-18s | %-22s %-18s\n", "scene", "kept plain wall ms", "wall engine/plain",
+                "kept plain main CPU ms", "CPU engine/plain");
+    for (const Case& c : cases)
+      std::printf("%-18s | %-22s %-18s | %-22s %-18s\n", c.name.c_str(), c.wall[2].text(3).c_str(),
+                  c.wallRatio[2].text().c_str(), c.thread[2].text(3).c_str(), c.cpuRatio[2].text().c_str());
     std::printf("\nmain-thread CPU per part of a frame, ms (median)\n");
     for (const Case& c : cases) {
-      for (int side = 0; side < 2; ++side) {
-        std::printf("%-14s %-7s", c.name, side == 0 ? "engine" : "plain");
+      for (int side = 0; side < 3; ++side) {
+        std::printf("%-18s %-17s", c.name.c_str(), sideNames[side]);
         for (const auto& [part, range] : c.split[side])
           std::printf("  %s %.3f", part.c_str(), range.median());
         std::printf("\n");
       }
     }
-    std::printf("\n%-14s | %-22s %-22s | %-22s %-22s | %-22s %-22s\n", "scene", "engine process CPU ms",
+    std::printf("\n%-18s | %-22s %-22s | %-22s %-22s | %-20s %-20s\n", "scene", "engine process CPU ms",
                 "plain process CPU ms", "engine X server CPU ms", "plain X server CPU ms",
                 "engine peak RSS MB", "plain peak RSS MB");
     for (const Case& c : cases)
-      std::printf("%-14s | %-22s %-22s | %-22s %-22s | %-22s %-22s\n", c.name, c.process[0].text(3).c_str(),
-                  c.process[1].text(3).c_str(), c.xServer[0].text(3).c_str(), c.xServer[1].text(3).c_str(),
-                  c.rss[0].text(1).c_str(), c.rss[1].text(1).c_str());
+      std::printf("%-18s | %-22s %-22s | %-22s %-22s | %-20s %-20s\n", c.name.c_str(),
+                  c.process[0].text(3).c_str(), c.process[1].text(3).c_str(), c.xServer[0].text(3).c_str(),
+                  c.xServer[1].text(3).c_str(), c.rss[0].text(1).c_str(), c.rss[1].text(1).c_str());
+
+    // Counts, which do not depend on the machine's load: one run of each engine scene with the heap
+    // counted, and the memory system calls of both programs.
+    constexpr long kCountedFrames = 100;
+    std::printf(
+        "\nengine heap per steady frame (%ld frames after %ld): allocations / frees by whose code asked\n",
+        kCountedFrames, kWarmupFrames);
+    std::printf("%-18s | %-18s %-18s %-18s\n", "scene", "engine", "GL driver", "other libraries");
+    std::vector<std::string> sites;
+    for (const Case& c : cases) {
+      std::vector<std::string> args = engineArgs(c, kCountedFrames);
+      args.push_back("--heap");
+      const Child child = run(args, {"IOSKIT_BACKEND=sdl"});
+      auto r = resultOf(child.out, "HEAP");
+      if (child.status != 0 || r.empty()) {
+        std::printf("%s: the heap count failed: %s\n", c.name.c_str(), child.err.c_str());
+        ok = false;
+        continue;
+      }
+      auto pair = [&](const char* who) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.2f / %.2f", r[std::string(who) + "_allocs"],
+                      r[std::string(who) + "_frees"]);
+        return std::string(text);
+      };
+      std::printf("%-18s | %-18s %-18s %-18s\n", c.name.c_str(), pair("ours").c_str(), pair("driver").c_str(),
+                  pair("other").c_str());
+      std::istringstream lines(child.out);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("HEAPSITE ", 0) == 0) sites.push_back(c.name + ": " + line.substr(9));
+      }
+    }
+    if (!sites.empty()) {
+      std::printf(
+          "the engine's call sites that allocated (addr2line -e build/bench/bin/... OFFSET), count:\n");
+      for (const std::string& site : sites) std::printf("  %s\n", site.c_str());
+    }
+    if (onPath("strace")) {
+      std::printf("\nbrk / mmap / munmap system calls per frame (strace, the difference of two runs)\n");
+      std::printf("%-18s | %-24s | %-24s\n", "scene", "engine", "plain");
+      for (const Case& c : cases) {
+        const auto engine = memoryCallsPerFrame([&](long frames) { return engineArgs(c, frames); });
+        const auto baseline = memoryCallsPerFrame([&](long frames) { return plainArgs(c, frames); });
+        auto text = [](const std::map<std::string, double>& calls) {
+          if (calls.empty()) return std::string("failed");
+          char buffer[64];
+          std::snprintf(buffer, sizeof buffer, "%.2f / %.2f / %.2f", calls.at("brk"), calls.at("mmap"),
+                        calls.at("munmap"));
+          return std::string(buffer);
+        };
+        std::printf("%-18s | %-24s | %-24s\n", c.name.c_str(), text(engine).c_str(), text(baseline).c_str());
+      }
+    } else {
+      std::printf("\nno system call counts: strace is not installed\n");
+    }
   }
 
   // Start-up: from just before the process is started to its first presented frame, as it reports it
@@ -772,7 +948,8 @@ int main(int argc, char** argv) {
   std::string mode;
   int sprites = 0, rounds = 3;
   long frames = kMeasuredFrames;
-  bool rgb565 = false;
+  bool rgb565 = false, batched = false, heap = false;
+  std::string scenes;
   const char* png = nullptr;
   std::vector<std::string> startupProgram, closeProgram;
   for (int i = 1; i < argc; ++i) {
@@ -786,6 +963,12 @@ int main(int argc, char** argv) {
       frames = std::atol(argv[++i]);
     else if (arg == "--rounds" && hasValue)
       rounds = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--batch")
+      batched = true;
+    else if (arg == "--heap")
+      heap = true;
+    else if (arg == "--scenes" && hasValue)
+      scenes = argv[++i];
     else if (arg == "--rgb565")
       rgb565 = true;
     else if (arg == "--check")
@@ -803,7 +986,7 @@ int main(int argc, char** argv) {
     // Anything else (the filters ./dev bench hands every benchmark) is not for this program.
   }
   setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
-  if (mode == "engine") return runEngine(sprites, frames);
+  if (mode == "engine") return runEngine(sprites, batched, frames, heap);
   if (mode == "shell") return runShell(1, argv);
   if (mode == "check") return runCheck(rgb565, png);
   const char* display = std::getenv("DISPLAY");
@@ -825,5 +1008,5 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-  return drive(rounds, startupProgram);
+  return drive(rounds, scenes, startupProgram);
 }

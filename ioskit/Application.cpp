@@ -1,5 +1,6 @@
 #include "ioskit/Application.h"
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,19 @@
 namespace ioskit {
 namespace {
 Application* gApplication = nullptr;
+
+// Every frame allocates and frees the same few megabytes (the GL driver bins each frame's draws into
+// blocks it takes afresh and frees once the frame is drawn). Left to its defaults the C library hands the
+// top of its heap back to the system whenever that much lies free there and takes it back on the next
+// frame, up to dozens of times a frame: system calls and page faults that cost milliseconds. A trim
+// threshold far above a frame's churn keeps that memory; the peak does not grow, only the dips between
+// frames go. This also fixes the threshold above which blocks are mapped on their own at its default
+// (128 KiB), so large blocks (decoded images, font pages) still go back to the system when freed.
+void keepFrameMemory() {
+  constexpr int kTrimThreshold = 32 << 20;
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
+}  // namespace
 
 Application* Application::shared() {
   return gApplication;
@@ -46,6 +59,7 @@ bool Application::launch(const std::string& delegateClassName) {
     log("Application: launched already");
     return false;
   }
+  keepFrameMemory();
   Backend* backend = Backend::get();
   if (!backend) return false;
   Clock::setVirtual(backend->kind() == Backend::Kind::Headless);

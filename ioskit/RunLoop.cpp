@@ -1,6 +1,7 @@
 #include "ioskit/RunLoop.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ioskit/DisplayLink.h"
 
@@ -30,7 +31,16 @@ void RunLoop::fireDisplayLinks(double timestamp) {
   ++refreshCount_;
   // A callback may invalidate any link (itself included) or add new ones: walk a snapshot that keeps each
   // link alive, and let DisplayLink::refresh skip the ones invalidated meanwhile. Links added during the
-  // pass first count the next refresh.
+  // pass first count the next refresh. The snapshot lives on the stack for the one or two links there are,
+  // so that a refresh allocates nothing.
+  constexpr size_t kInline = 4;
+  if (links_.size() <= kInline) {
+    std::array<std::shared_ptr<DisplayLink>, kInline> snapshot;
+    const size_t count = links_.size();
+    std::copy(links_.begin(), links_.end(), snapshot.begin());
+    for (size_t i = 0; i < count; ++i) snapshot[i]->refresh(timestamp);
+    return;
+  }
   auto snapshot = links_;
   for (auto& link : snapshot) link->refresh(timestamp);
 }

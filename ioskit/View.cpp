@@ -1,6 +1,7 @@
 #include "ioskit/View.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ioskit/Application.h"
 #include "ioskit/Keyboard.h"
@@ -86,6 +87,16 @@ void View::layoutIfNeeded() {
   if (needsLayout_) {
     needsLayout_ = false;
     layoutSubviews();
+  }
+  // A snapshot, since a layout may add or remove subviews; on the stack for the few a view has, as this
+  // runs every frame.
+  constexpr size_t kInline = 8;
+  if (subviews_.size() <= kInline) {
+    std::array<View*, kInline> subs{};
+    const size_t count = subviews_.size();
+    std::copy(subviews_.begin(), subviews_.end(), subs.begin());
+    for (size_t i = 0; i < count; ++i) subs[i]->layoutIfNeeded();
+    return;
   }
   auto subs = subviews_;
   for (View* sub : subs) sub->layoutIfNeeded();

@@ -19,6 +19,8 @@ constexpr int kHeight = 640;
 constexpr int kSheet = 256;
 constexpr int kCell = 16;
 constexpr int kCells = (kSheet / kCell) * (kSheet / kCell);
+// The most quads one draw call of 16-bit indices reaches (65,536 vertices); more are drawn in parts.
+constexpr int kMaxAtlasQuads = 16384;
 
 // Opaque RGBA pixels of the sheet, a busy pattern so that a misplaced cell shows.
 inline std::vector<unsigned char> sheetPixels() {

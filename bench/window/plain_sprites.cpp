@@ -1,7 +1,8 @@
 // The baseline of the window benchmark: a plain OpenGL ES 2.0 program of our own, on SDL2 and GLES2 alone,
 // drawing the engine benchmark's scene into a window of the same size with the same context attributes.
 // Like the engine it draws every sprite as a textured quad of one sheet, with premultiplied blending, in
-// one draw call, and uploads the frame's vertices by orphaning the buffer and mapping it.
+// one draw call per 16,384 quads (as far as 16-bit indices reach), and uploads the frame's vertices by
+// orphaning the buffer and mapping it.
 //
 //   window_plain SPRITES [FRAMES]     prints one RESULT line (see WindowScene.h); with
 //                                     IOSKIT_LOG_FIRST_FRAME set, also when its first frame was shown
@@ -9,6 +10,7 @@
 #include <GLES2/gl2ext.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -133,8 +135,10 @@ int main(int argc, char** argv) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
   const int quads = sprites > 0 ? sprites : 1;
-  std::vector<uint16_t> indices(static_cast<size_t>(quads) * 6);
-  for (int q = 0; q < quads; ++q) {
+  // One pattern of indices serves every part of the buffer: each part's draw points the attributes at it.
+  const int indexedQuads = std::min(quads, kMaxAtlasQuads);
+  std::vector<uint16_t> indices(static_cast<size_t>(indexedQuads) * 6);
+  for (int q = 0; q < indexedQuads; ++q) {
     const uint16_t v = static_cast<uint16_t>(q * 4);
     const uint16_t quad[6] = {v,
                               static_cast<uint16_t>(v + 1),
@@ -151,9 +155,14 @@ int main(int argc, char** argv) {
                indices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
   const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(Vertex)) * quads * 4;
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
-  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+  auto pointAt = [](int firstQuad) {
+    const size_t base = sizeof(Vertex) * 4 * static_cast<size_t>(firstQuad);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(base));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(base + 12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(base + 16));
+  };
+  pointAt(0);
   for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -198,7 +207,11 @@ int main(int argc, char** argv) {
       }
       unmapBuffer(GL_ARRAY_BUFFER);
       lap(filling);
-      glDrawElements(GL_TRIANGLES, sprites * 6, GL_UNSIGNED_SHORT, nullptr);
+      for (int first = 0; first < sprites; first += kMaxAtlasQuads) {
+        if (sprites > kMaxAtlasQuads) pointAt(first);
+        glDrawElements(GL_TRIANGLES, std::min(sprites - first, kMaxAtlasQuads) * 6, GL_UNSIGNED_SHORT,
+                       nullptr);
+      }
       lap(drawing);
     }
     SDL_GL_SwapWindow(window);

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -60,7 +59,9 @@ struct AudioPlayer::Impl {
   ALCcontext* context = nullptr;
   ALuint source = 0;
   std::vector<ALuint> freeBuffers;
-  std::deque<Queued> queue;
+  // Oldest first; never more than kBufferCount. A vector rather than a double-ended queue, which frees and
+  // allocates a block now and then as buffers cycle through it: the streamer allocates nothing.
+  std::vector<Queued> queue;
   std::vector<short> chunk;
   State state = State::Stopped;
   sf_count_t decodeFrame = 0;  // the next frame the decoder hands out
@@ -107,6 +108,7 @@ struct AudioPlayer::Impl {
     alGenSources(1, &source);
     freeBuffers.resize(kBufferCount);
     alGenBuffers(kBufferCount, freeBuffers.data());
+    queue.reserve(kBufferCount);
     alSourcef(source, AL_GAIN, volume);
     // Music is not positioned: keep it centred on the listener.
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -164,7 +166,7 @@ struct AudioPlayer::Impl {
       ALuint buffer = 0;
       alSourceUnqueueBuffers(source, 1, &buffer);
       freeBuffers.push_back(buffer);
-      queue.pop_front();
+      queue.erase(queue.begin());
     }
   }
 
@@ -244,10 +246,11 @@ Registry& registry() {
   return *r;
 }
 
-std::vector<std::shared_ptr<AudioPlayer::Impl>> livePlayers() {
+// The players still alive, into `live` (emptied first).
+void livePlayers(std::vector<std::shared_ptr<AudioPlayer::Impl>>& live) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  std::vector<std::shared_ptr<AudioPlayer::Impl>> live;
+  live.clear();
   auto end = std::remove_if(r.players.begin(), r.players.end(), [&live](const auto& weak) {
     auto p = weak.lock();
     if (!p) return true;
@@ -255,7 +258,6 @@ std::vector<std::shared_ptr<AudioPlayer::Impl>> livePlayers() {
     return false;
   });
   r.players.erase(end, r.players.end());
-  return live;
 }
 
 void postFinished(const std::weak_ptr<AudioPlayer::Impl>& weak) {
@@ -451,7 +453,11 @@ void AudioPlayer::setAutomaticStreaming(bool automatic) {
 }
 
 void AudioPlayer::serviceAll() {
-  for (auto& impl : livePlayers()) {
+  // Kept from one pass to the next (the streamer makes a hundred a second), emptied after each so that it
+  // holds no player alive.
+  thread_local std::vector<std::shared_ptr<Impl>> live;
+  livePlayers(live);
+  for (auto& impl : live) {
     bool finished;
     {
       std::lock_guard<std::mutex> lock(impl->mutex);
@@ -459,10 +465,13 @@ void AudioPlayer::serviceAll() {
     }
     if (finished) postFinished(impl);
   }
+  live.clear();
 }
 
 void AudioPlayer::interruptAll(bool begin) {
-  for (auto& impl : livePlayers()) {
+  std::vector<std::shared_ptr<Impl>> live;
+  livePlayers(live);
+  for (auto& impl : live) {
     std::weak_ptr<Impl> weak = impl;
     {
       std::lock_guard<std::mutex> lock(impl->mutex);

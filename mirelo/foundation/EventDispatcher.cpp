@@ -51,22 +51,28 @@ EventDispatcher::~EventDispatcher() {
   for (EventListener* listener : deferred) listener->release();
 }
 
-std::string EventDispatcher::listenerIdForEvent(const Event* event) {
+const std::string& EventDispatcher::listenerIdForEvent(const Event* event) {
+  static const std::string keyboard = EventListenerKeyboard::LISTENER_ID;
+  static const std::string acceleration = EventListenerAcceleration::LISTENER_ID;
+  static const std::string mouse = MOUSE_LISTENER_ID;
+  static const std::string focus = FOCUS_LISTENER_ID;
+  static const std::string controller = CONTROLLER_LISTENER_ID;
+  static const std::string none;
   switch (event->getKind()) {
     case EventKind::Keyboard:
-      return EventListenerKeyboard::LISTENER_ID;
+      return keyboard;
     case EventKind::Acceleration:
-      return EventListenerAcceleration::LISTENER_ID;
+      return acceleration;
     case EventKind::Mouse:
-      return MOUSE_LISTENER_ID;
+      return mouse;
     case EventKind::Focus:
-      return FOCUS_LISTENER_ID;
+      return focus;
     case EventKind::GameController:
-      return CONTROLLER_LISTENER_ID;
+      return controller;
     case EventKind::Custom:
       return static_cast<const EventCustom*>(event)->getEventName();
     default:
-      return std::string();
+      return none;
   }
 }
 
@@ -412,7 +418,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
   if (event->getKind() == EventKind::Touch) {
     dispatchTouchEvent(static_cast<EventTouch*>(event));
   } else {
-    const std::string id = listenerIdForEvent(event);
+    // A copy would cost an allocation per dispatch; the event outlives the dispatch.
+    const std::string& id = listenerIdForEvent(event);
     sortListeners(id);
     if (ListenerLists* lists = findLists(id)) {
       callListeners(lists, [event](EventListener* listener) {
@@ -473,10 +480,12 @@ void EventDispatcher::callListeners(ListenerLists* lists, const Deliver& deliver
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
-  sortListeners(EventListenerTouchOneByOne::LISTENER_ID);
-  sortListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
-  ListenerLists* oneByOne = findLists(EventListenerTouchOneByOne::LISTENER_ID);
-  ListenerLists* allAtOnce = findLists(EventListenerTouchAllAtOnce::LISTENER_ID);
+  static const std::string oneByOneId = EventListenerTouchOneByOne::LISTENER_ID;
+  static const std::string allAtOnceId = EventListenerTouchAllAtOnce::LISTENER_ID;
+  sortListeners(oneByOneId);
+  sortListeners(allAtOnceId);
+  ListenerLists* oneByOne = findLists(oneByOneId);
+  ListenerLists* allAtOnce = findLists(allAtOnceId);
   if (!oneByOne && !allAtOnce) return;
 
   // Walk a copy: the producer's vector is not ours to depend on while callbacks run.

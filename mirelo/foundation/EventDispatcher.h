@@ -75,8 +75,9 @@ class EventDispatcher : public Ref {
   static constexpr const char* CONTROLLER_LISTENER_ID = "__mr_controller";
   static constexpr const char* MOUSE_LISTENER_ID = "__mr_mouse";
 
-  // The id a listener must have to receive the event (empty for touch events, which use two ids).
-  static std::string listenerIdForEvent(const Event* event);
+  // The id a listener must have to receive the event (empty for touch events, which use two ids). A
+  // reference, to the event's own name or to a constant: every frame dispatches events.
+  static const std::string& listenerIdForEvent(const Event* event);
 
  private:
   using ListenerVector = std::vector<EventListener*>;

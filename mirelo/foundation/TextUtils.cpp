@@ -12,8 +12,10 @@ bool TextUtils::utf8ToUtf16(const std::string& utf8, std::u16string& out) {
     out.clear();
     return true;
   }
-  // One spare zero unit terminates the result.
-  std::vector<char16_t> work(utf8.size() + 1, 0);
+  // Converted apart, so that out stays as it was on failure. One spare zero unit terminates the result. The
+  // buffer is kept, one per thread: labels convert their text whenever it changes, a counter's every frame.
+  thread_local std::vector<char16_t> work;
+  work.assign(utf8.size() + 1, 0);
   char* cursor = reinterpret_cast<char*>(work.data());
   const unsigned char* errorPosition = nullptr;
   if (!convertUtf8ToWide(2, utf8, cursor, errorPosition)) return false;

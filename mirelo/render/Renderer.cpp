@@ -95,13 +95,13 @@ Renderer::~Renderer() {
   if (groupCommandManager_) groupCommandManager_->release();
   // GL objects exist only once initGLView ran (with a context current).
   if (glViewAssigned_) {
-    gl().deleteBuffers(2, buffersVBO_);
-    gl().deleteBuffers(2, quadbuffersVBO_);
-    if (useVAO_) {
-      gl().deleteVertexArraysOES(1, &buffersVAO_);
-      gl().deleteVertexArraysOES(1, &quadVAO_);
-      GLStateCache::bindVertexArray(0);
-    }
+    gl().deleteBuffers(1, &triangleIndexBuffer_);
+    gl().deleteBuffers(1, &quadIndexBuffer_);
+    forEachStream([this](VertexStream& stream) {
+      gl().deleteBuffers(1, &stream.vbo);
+      if (useVAO_) gl().deleteVertexArraysOES(1, &stream.vao);
+    });
+    if (useVAO_) GLStateCache::bindVertexArray(0);
   }
 }
 
@@ -136,55 +136,61 @@ void Renderer::setupBuffer(const uint16_t* quadIndices) {
   }
 }
 
-// Only the quads' fixed index pattern gets storage here. Every draw gives the vertex buffers (and the
-// triangles' index buffer) exactly the storage it fills, so storage of the full size made now would never be
-// drawn from: the driver would allocate and clear megabytes for nothing.
+// Only the quads' fixed index pattern gets storage here. The vertex buffers (and the triangles' index
+// buffer) get storage from the draws, as large as they fill: storage of the full size made now would
+// mostly never be drawn from, and the driver would allocate and clear megabytes for nothing.
 void Renderer::setupVBOAndVAO(const uint16_t* quadIndices) {
-  struct Kind {
-    GLuint* vao;
-    GLuint* buffers;
-    const uint16_t* indices;  // the fixed index pattern, or null when every draw uploads its own indices
-  };
-  const Kind kinds[2] = {{&buffersVAO_, buffersVBO_, nullptr}, {&quadVAO_, quadbuffersVBO_, quadIndices}};
-  for (const Kind& kind : kinds) {
-    gl().genVertexArraysOES(1, kind.vao);
-    GLStateCache::bindVertexArray(*kind.vao);
-    gl().genBuffers(2, kind.buffers);
-    gl().bindBuffer(GL_ARRAY_BUFFER, kind.buffers[0]);
+  GLStateCache::bindVertexArray(0);
+  gl().genBuffers(1, &triangleIndexBuffer_);
+  gl().genBuffers(1, &quadIndexBuffer_);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices, GL_STATIC_DRAW);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  forEachStream([this](VertexStream& stream) {
+    gl().genVertexArraysOES(1, &stream.vao);
+    GLStateCache::bindVertexArray(stream.vao);
+    gl().genBuffers(1, &stream.vbo);
+    gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
     gl().enableVertexAttribArray(0);
     gl().enableVertexAttribArray(1);
     gl().enableVertexAttribArray(2);
     setVertexPointers();
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, kind.buffers[1]);
-    if (kind.indices) {
-      gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, kind.indices,
-                      GL_STATIC_DRAW);
-    }
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                    &stream == &triangleStream_ ? triangleIndexBuffer_ : quadIndexBuffer_);
     GLStateCache::bindVertexArray(0);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  }
+  });
 }
 
 void Renderer::setupVBO(const uint16_t* quadIndices) {
-  gl().genBuffers(2, buffersVBO_);
-  gl().genBuffers(2, quadbuffersVBO_);
+  gl().genBuffers(1, &triangleIndexBuffer_);
+  gl().genBuffers(1, &quadIndexBuffer_);
+  forEachStream([](VertexStream& stream) { gl().genBuffers(1, &stream.vbo); });
   mapBuffers(quadIndices);
 }
 
 // As in setupVBOAndVAO, only the quads' fixed index pattern gets storage now.
 void Renderer::mapBuffers(const uint16_t* quadIndices) {
   GLStateCache::bindVertexArray(0);
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices, GL_STATIC_DRAW);
   gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 template <typename Write>
-void Renderer::uploadVertices(GLsizeiptr bytes, TexturedVertex* staging, Write write) {
+void Renderer::uploadVertices(VertexStream& stream, GLsizeiptr bytes, TexturedVertex* staging, Write write) {
+  if (bytes > stream.capacity) {
+    // New storage only while the stream grows towards the most a frame gives it: twice what it had (a
+    // few steps reach a steady size), never more than the batch can fill.
+    constexpr GLsizeiptr most = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * VBO_SIZE;
+    stream.capacity = std::min(most, std::max(bytes, 2 * stream.capacity));
+    gl().bufferData(GL_ARRAY_BUFFER, stream.capacity, nullptr, GL_DYNAMIC_DRAW);
+  }
+  // Written in place, never orphaned: the driver would free the old storage and allocate new, hundreds of
+  // kilobytes each frame.
   if (useMapBuffer_) {
-    gl().bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
     if (void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
       write(static_cast<TexturedVertex*>(mapped));
       // A false result means the store was lost while mapped: fall through and upload by copy.
@@ -192,7 +198,7 @@ void Renderer::uploadVertices(GLsizeiptr bytes, TexturedVertex* staging, Write w
     }
   }
   write(staging);
-  gl().bufferData(GL_ARRAY_BUFFER, bytes, staging, GL_DYNAMIC_DRAW);
+  gl().bufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging);
 }
 
 void Renderer::addCommand(RenderCommand* command) {
@@ -224,7 +230,7 @@ int Renderer::createRenderQueue() {
 void Renderer::render() {
   if (glViewAssigned_) {
     for (RenderQueue& queue : renderGroups_) queue.sort();
-    visitRenderQueue(renderGroups_[0]);
+    visitRenderQueue(0);
   }
   clean();
 }
@@ -239,45 +245,50 @@ void Renderer::set2DDepthState() {
   }
 }
 
-void Renderer::visitRenderQueue(RenderQueue& queue) {
-  queue.saveRenderState();
+void Renderer::visitRenderQueue(size_t queueIndex) {
+  // The queue is looked up by its index each time: a callback that makes a render queue moves them all.
+  auto queue = [this, queueIndex]() -> RenderQueue& { return renderGroups_[queueIndex]; };
+  queue().saveRenderState();
 
   auto processGroup = [this, &queue](RenderQueue::QueueGroup group) {
-    // The group list is copied: a custom callback may queue into another queue, never into this one, but a
-    // copy keeps the walk safe either way.
-    const std::vector<RenderCommand*> commands = queue.getSubQueue(group);
+    // Walked in place, not copied (a copy would allocate every frame). A custom callback may queue
+    // commands, into this queue too; they wait for the next render like any other queued during it, so
+    // the walk ends where the group ended when it began (or sooner, should a callback empty it).
+    const size_t count = queue().getSubQueue(group).size();
     // Each command lives in its own node: ask for the one a few places on while this one is processed.
     constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < commands.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
+      const std::vector<RenderCommand*>& commands = queue().getSubQueue(group);
+      if (i >= commands.size()) break;
       if (i + kAhead < commands.size()) __builtin_prefetch(commands[i + kAhead]);
       processRenderCommand(commands[i]);
     }
     flush();
   };
 
-  if (!queue.getSubQueue(RenderQueue::GLOBALZ_NEG).empty()) {
+  if (!queue().getSubQueue(RenderQueue::GLOBALZ_NEG).empty()) {
     set2DDepthState();
     processGroup(RenderQueue::GLOBALZ_NEG);
   }
-  if (!queue.getSubQueue(RenderQueue::OPAQUE_3D).empty()) {
+  if (!queue().getSubQueue(RenderQueue::OPAQUE_3D).empty()) {
     gl().depthMask(GL_TRUE);
     gl().enable(GL_DEPTH_TEST);
     processGroup(RenderQueue::OPAQUE_3D);
   }
-  if (!queue.getSubQueue(RenderQueue::TRANSPARENT_3D).empty()) {
+  if (!queue().getSubQueue(RenderQueue::TRANSPARENT_3D).empty()) {
     gl().enable(GL_DEPTH_TEST);
     gl().depthMask(GL_FALSE);
     processGroup(RenderQueue::TRANSPARENT_3D);
   }
-  if (!queue.getSubQueue(RenderQueue::GLOBALZ_ZERO).empty()) {
+  if (!queue().getSubQueue(RenderQueue::GLOBALZ_ZERO).empty()) {
     set2DDepthState();
     processGroup(RenderQueue::GLOBALZ_ZERO);
   }
-  if (!queue.getSubQueue(RenderQueue::GLOBALZ_POS).empty()) {
+  if (!queue().getSubQueue(RenderQueue::GLOBALZ_POS).empty()) {
     processGroup(RenderQueue::GLOBALZ_POS);
   }
 
-  queue.restoreRenderState();
+  queue().restoreRenderState();
 }
 
 void Renderer::processRenderCommand(RenderCommand* command) {
@@ -348,7 +359,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
       // Queue 0 is the one being walked at the top; a group naming it (or a queue that does not exist)
       // would recurse for ever or read past the queues.
       if (id > 0 && static_cast<size_t>(id) < renderGroups_.size()) {
-        visitRenderQueue(renderGroups_[static_cast<size_t>(id)]);
+        visitRenderQueue(static_cast<size_t>(id));
       } else {
         logMessage("Renderer: group command with render queue %d ignored", id);
       }
@@ -427,19 +438,21 @@ void Renderer::drawBatchedQuads() {
   if (numberQuads_ <= 0 || batchQuadCommands_.empty()) return;
 
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedQuad)) * numberQuads_;
+  VertexStream& stream = quadStreams_[nextQuadStream_];
+  nextQuadStream_ = (nextQuadStream_ + 1) % kQuadStreams;
+  auto write = [this](TexturedVertex* to) { writeBatchedQuads(to); };
   if (useVAO_) {
-    GLStateCache::bindVertexArray(quadVAO_);
-    gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
-    uploadVertices(bytes, quadVerts_.get(), [this](TexturedVertex* to) { writeBatchedQuads(to); });
+    GLStateCache::bindVertexArray(stream.vao);
+    gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+    uploadVertices(stream, bytes, quadVerts_.get(), write);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, quadbuffersVBO_[0]);
-    writeBatchedQuads(quadVerts_.get());
-    gl().bufferData(GL_ARRAY_BUFFER, bytes, quadVerts_.get(), GL_DYNAMIC_DRAW);
+    gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+    uploadVertices(stream, bytes, quadVerts_.get(), write);
     GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
     setVertexPointers();
   }
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadbuffersVBO_[1]);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
 
   drawMaterialRuns(
       batchQuadCommands_, [](const QuadCommand* c) { return static_cast<int64_t>(c->getQuadCount()) * 6; },
@@ -459,20 +472,21 @@ void Renderer::drawBatchedTriangles() {
   if (filledVertex_ <= 0 || filledIndex_ <= 0 || batchedCommands_.empty()) return;
 
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * filledVertex_;
+  auto write = [this, bytes](TexturedVertex* to) {
+    if (to != verts_.get()) std::memcpy(to, verts_.get(), static_cast<size_t>(bytes));
+  };
   if (useVAO_) {
-    GLStateCache::bindVertexArray(buffersVAO_);
-    gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    uploadVertices(bytes, verts_.get(), [this, bytes](TexturedVertex* to) {
-      if (to != verts_.get()) std::memcpy(to, verts_.get(), static_cast<size_t>(bytes));
-    });
+    GLStateCache::bindVertexArray(triangleStream_.vao);
+    gl().bindBuffer(GL_ARRAY_BUFFER, triangleStream_.vbo);
+    uploadVertices(triangleStream_, bytes, verts_.get(), write);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
   } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    gl().bufferData(GL_ARRAY_BUFFER, bytes, verts_.get(), GL_DYNAMIC_DRAW);
+    gl().bindBuffer(GL_ARRAY_BUFFER, triangleStream_.vbo);
+    uploadVertices(triangleStream_, bytes, verts_.get(), write);
     GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
     setVertexPointers();
   }
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, triangleIndexBuffer_);
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * filledIndex_,
                   indices_.get(), GL_STATIC_DRAW);
 
@@ -526,6 +540,8 @@ void Renderer::clean() {
 }
 
 void Renderer::clear() {
+  // A new frame: the last one was presented, which waited for its draws, so every quad stream is free.
+  nextQuadStream_ = 0;
   gl().depthMask(GL_TRUE);
   gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   gl().depthMask(GL_FALSE);

@@ -50,7 +50,7 @@ class Renderer {
 
   // Draws everything queued (once initGLView has run) and forgets it.
   void render();
-  // Depth mask on, clears colour and depth, depth mask off.
+  // Depth mask on, clears colour and depth, depth mask off. A frame starts with it.
   void clear();
 
   void setDepthTest(bool enable);
@@ -78,12 +78,28 @@ class Renderer {
   void setupVBOAndVAO(const uint16_t* quadIndices);
   void setupVBO(const uint16_t* quadIndices);
   void mapBuffers(const uint16_t* quadIndices);
-  // Puts `bytes` of vertices into the bound array buffer; write(destination) writes them, straight into the
-  // buffer where it can be mapped, else into staging, which is then copied.
-  template <typename Write>
-  void uploadVertices(GLsizeiptr bytes, TexturedVertex* staging, Write write);
 
-  void visitRenderQueue(RenderQueue& queue);
+  // A vertex buffer (with its vertex-array object, where those are used) whose storage only grows: each
+  // upload writes into the storage it has, so a steady frame makes the driver allocate nothing.
+  struct VertexStream {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLsizeiptr capacity = 0;  // bytes of storage the buffer has
+  };
+  // The quads' streams are used in turn within a frame: a stream the GL may still draw from is not
+  // written again before the frame is presented (which waits for its draws), so no upload waits.
+  static constexpr int kQuadStreams = 8;
+  // Puts `bytes` of vertices into the stream, which must be bound as the array buffer; write(destination)
+  // writes them, straight into the buffer where it can be mapped, else into staging, which is then copied.
+  template <typename Write>
+  void uploadVertices(VertexStream& stream, GLsizeiptr bytes, TexturedVertex* staging, Write write);
+  template <typename Each>
+  void forEachStream(Each each) {
+    each(triangleStream_);
+    for (VertexStream& stream : quadStreams_) each(stream);
+  }
+
+  void visitRenderQueue(size_t queueIndex);
   void processRenderCommand(RenderCommand* command);
   void set2DDepthState();
 
@@ -115,14 +131,15 @@ class Renderer {
   using ZeroedArray = std::unique_ptr<T[], FreeDeleter>;
   ZeroedArray<TexturedVertex> verts_;
   ZeroedArray<uint16_t> indices_;
-  GLuint buffersVAO_ = 0;
-  GLuint buffersVBO_[2] = {0, 0};
+  VertexStream triangleStream_;
+  GLuint triangleIndexBuffer_ = 0;
   int filledVertex_ = 0;
   int filledIndex_ = 0;
 
   ZeroedArray<TexturedVertex> quadVerts_;
-  GLuint quadVAO_ = 0;
-  GLuint quadbuffersVBO_[2] = {0, 0};
+  VertexStream quadStreams_[kQuadStreams];
+  int nextQuadStream_ = 0;
+  GLuint quadIndexBuffer_ = 0;
   int numberQuads_ = 0;
 
   bool glViewAssigned_ = false;

@@ -254,19 +254,10 @@ void TextureAtlas::drawQuads() {
   drawNumberOfQuads(totalQuads_, 0);
 }
 
-void TextureAtlas::uploadQuads(bool wholeBuffer) {
+void TextureAtlas::uploadQuads() {
+  // Into the storage the buffer has (it always holds the capacity), never orphaned: orphaning makes the
+  // driver free the old storage and allocate new, the size of the whole atlas, on every upload.
   const auto usedBytes = static_cast<GLsizeiptr>(totalQuads_ * kQuadBytes);
-  if (wholeBuffer) {
-    // Orphan the old storage so the driver need not wait for draws still reading it, then write through
-    // a mapping; when the mapping is refused (or the unmap reports the data lost) a plain upload does it.
-    gl().bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * kQuadBytes), nullptr,
-                    GL_DYNAMIC_DRAW);
-    void* mapped = gl().mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-    if (mapped) {
-      std::memcpy(mapped, quads_, static_cast<size_t>(usedBytes));
-      if (gl().unmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE) return;
-    }
-  }
   if (usedBytes > 0) gl().bufferSubData(GL_ARRAY_BUFFER, 0, usedBytes, quads_);
 }
 
@@ -285,7 +276,7 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
   if (usesVAO_) {
     if (dirty_) {
       gl().bindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
-      uploadQuads(true);
+      uploadQuads();
       gl().bindBuffer(GL_ARRAY_BUFFER, 0);
       dirty_ = false;
     }
@@ -295,7 +286,7 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
   } else {
     gl().bindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
     if (dirty_) {
-      uploadQuads(false);
+      uploadQuads();
       dirty_ = false;
     }
     GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);

@@ -56,7 +56,7 @@ class TextureAtlas : public Ref {
   void setupIndices();
   void setupVBOAndVAO();
   void mapBuffers();
-  void uploadQuads(bool wholeBuffer);
+  void uploadQuads();
 
   uint16_t* indices_ = nullptr;
   GLuint vao_ = 0;

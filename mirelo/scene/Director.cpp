@@ -399,12 +399,11 @@ Vec2 Director::convertToGL(const Vec2& point) const {
 // --- matrices ---
 
 void Director::initMatrixStack() {
-  modelViewMatrixStack_.clear();
-  projectionMatrixStack_.clear();
-  textureMatrixStack_.clear();
-  modelViewMatrixStack_.push_back(Mat4::IDENTITY);
-  projectionMatrixStack_.push_back(Mat4::IDENTITY);
-  textureMatrixStack_.push_back(Mat4::IDENTITY);
+  for (MatrixStack* stack : {&modelViewMatrixStack_, &projectionMatrixStack_, &textureMatrixStack_}) {
+    stack->clear();
+    stack->reserve(kMatrixStackReserve);
+    stack->push_back(Mat4::IDENTITY);
+  }
 }
 
 void Director::resetMatrixStack() {
@@ -412,7 +411,7 @@ void Director::resetMatrixStack() {
 }
 
 void Director::pushMatrix(MatrixStackType type) {
-  std::deque<Mat4>* stack = matrixStack(type);
+  MatrixStack* stack = matrixStack(type);
   if (stack && !stack->empty()) stack->push_back(stack->back());
 }
 
@@ -421,17 +420,17 @@ void Director::loadIdentityMatrix(MatrixStackType type) {
 }
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
-  std::deque<Mat4>* stack = matrixStack(type);
+  MatrixStack* stack = matrixStack(type);
   if (stack && !stack->empty()) stack->back() = mat;
 }
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
-  std::deque<Mat4>* stack = matrixStack(type);
+  MatrixStack* stack = matrixStack(type);
   if (stack && !stack->empty()) stack->back() = stack->back() * mat;
 }
 
 const Mat4& Director::getMatrix(MatrixStackType type) const {
-  const std::deque<Mat4>* stack = &modelViewMatrixStack_;
+  const MatrixStack* stack = &modelViewMatrixStack_;
   if (type == MatrixStackType::PROJECTION) stack = &projectionMatrixStack_;
   if (type == MatrixStackType::TEXTURE) stack = &textureMatrixStack_;
   return stack->empty() ? Mat4::IDENTITY : stack->back();

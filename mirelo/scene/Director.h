@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -109,11 +108,11 @@ class Director : public Ref {
   // Pushes the stack with top as its new top: a push and a load in one step. Every node's visit pushes and
   // pops, so both are inline.
   void pushMatrix(MatrixStackType type, const Mat4& top) {
-    std::deque<Mat4>* stack = matrixStack(type);
+    MatrixStack* stack = matrixStack(type);
     if (stack && !stack->empty()) stack->push_back(top);
   }
   void popMatrix(MatrixStackType type) {
-    std::deque<Mat4>* stack = matrixStack(type);
+    MatrixStack* stack = matrixStack(type);
     // The bottom matrix stays: an unbalanced pop must not leave a stack that getMatrix reads past.
     if (stack && stack->size() > 1) stack->pop_back();
   }
@@ -132,8 +131,11 @@ class Director : public Ref {
   void restart() { restartDirector_ = true; }
 
  private:
+  using MatrixStack = std::vector<Mat4>;
+  // Deep enough for any scene's nesting, so that a push does not allocate in a frame.
+  static constexpr size_t kMatrixStackReserve = 64;
   // The stack of a type as the stacks are stored; an unknown type selects nothing.
-  std::deque<Mat4>* matrixStack(MatrixStackType type) {
+  MatrixStack* matrixStack(MatrixStackType type) {
     switch (type) {
       case MatrixStackType::MODELVIEW:
         return &modelViewMatrixStack_;
@@ -163,9 +165,12 @@ class Director : public Ref {
   bool purgeDirector_ = false;
   bool restartDirector_ = false;
 
-  std::deque<Mat4> modelViewMatrixStack_;
-  std::deque<Mat4> projectionMatrixStack_;
-  std::deque<Mat4> textureMatrixStack_;
+  // Every visited node pushes and pops the model-view stack: a vector keeps its storage between frames,
+  // where a double-ended queue frees and allocates a block each time the depth crosses one of its blocks.
+  // A reference to the top lasts only until the next push.
+  MatrixStack modelViewMatrixStack_;
+  MatrixStack projectionMatrixStack_;
+  MatrixStack textureMatrixStack_;
 
   Scheduler* scheduler_ = nullptr;
   ActionManager* actionManager_ = nullptr;

@@ -14,6 +14,7 @@
 namespace mirelo {
 
 LayerColor::LayerColor() : customCommand_(std::make_unique<CustomCommand>()) {
+  customCommand_->func = [this]() { onDraw(drawTransform_, drawFlags_); };
   blendFunc_ = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 }
 
@@ -89,7 +90,8 @@ void LayerColor::updateColor() {
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   customCommand_->init(globalZOrder_, transform, flags);
-  customCommand_->func = [this, transform, flags]() { onDraw(transform, flags); };
+  drawTransform_ = transform;
+  drawFlags_ = flags;
   renderer->addCommand(customCommand_.get());
 
   // The vertices go to the GPU already in eye space (the program applies only the projection).

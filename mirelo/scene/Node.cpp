@@ -957,7 +957,9 @@ void Node::draw() {
 }
 
 void Node::visit() {
-  visit(director_->getRenderer(), director_->getMatrix(MatrixStackType::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+  // A copy: the visit pushes the stack, which may move its top.
+  const Mat4 top = director_->getMatrix(MatrixStackType::MODELVIEW);
+  visit(director_->getRenderer(), top, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::prefetchForVisit(std::size_t index) const {

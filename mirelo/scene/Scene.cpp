@@ -1,6 +1,7 @@
 #include "mirelo/scene/Scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -103,9 +104,21 @@ void Scene::render(Renderer* renderer) {
   // own visit; the cameras are the scene's children, so each camera's view undoes it once. Net, a
   // moved or scaled scene is drawn moved or scaled exactly once.
   const Mat4 transform = getNodeToParentTransform();
-  // A snapshot: a visit may enter or exit cameras.
-  const std::vector<Camera*> cameras(cameras_);
-  for (Camera* camera : cameras) {
+  // A snapshot: a visit may enter or exit cameras. On the stack for the usual few, as this runs every
+  // frame.
+  constexpr size_t kInline = 4;
+  std::array<Camera*, kInline> inlineCameras{};
+  std::vector<Camera*> manyCameras;
+  Camera* const* cameras = inlineCameras.data();
+  const size_t count = cameras_.size();
+  if (count <= kInline) {
+    std::copy(cameras_.begin(), cameras_.end(), inlineCameras.begin());
+  } else {
+    manyCameras = cameras_;
+    cameras = manyCameras.data();
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Camera* camera = cameras[i];
     if (!camera->isVisible()) continue;
     setVisitingCamera(camera);
     director_->pushMatrix(MatrixStackType::PROJECTION);

@@ -33,9 +33,11 @@ class Font : public Ref {
 
   // A new atlas for this font (one reference, the caller's), or null.
   virtual FontAtlas* createFontAtlas() = 0;
-  // One horizontal kerning per character of the UTF-16 text, in pixels: the kerning of a pair is stored
-  // at its second character. Empty for an empty text (and when the font cannot tell).
-  virtual std::vector<int32_t> getKerningsForText(const std::u16string& text) const = 0;
+  // Fills kernings with one horizontal kerning per character of the UTF-16 text, in pixels: the kerning of
+  // a pair is stored at its second character. Empty for an empty text (and when the font cannot tell).
+  // The caller's vector keeps its storage from one text to the next: a label whose text changes every frame
+  // (a counter) allocates nothing for it.
+  virtual void getKerningsForText(const std::u16string& text, std::vector<int32_t>& kernings) const = 0;
   // The characters of the glyph set: the custom string when one is held, else the fixed set's, else null.
   virtual const char* getGlyphSet() const;
   // The distance between the baselines of two lines, pixels (0 when the font does not know).
@@ -51,12 +53,11 @@ class Font : public Ref {
   // The kernings of getKerningsForText, from the font's kerning of one pair of characters: each pair's at its
   // second character, 0 at the first; all 0 when the font has no kerning pairs.
   template <typename PairKerning>
-  static std::vector<int32_t> kerningsForPairs(const std::u16string& text, bool hasKerning,
-                                               const PairKerning& pairKerning) {
-    std::vector<int32_t> kernings(text.size(), 0);
-    if (!hasKerning) return kernings;
+  static void kerningsForPairs(const std::u16string& text, bool hasKerning, const PairKerning& pairKerning,
+                               std::vector<int32_t>& kernings) {
+    kernings.assign(text.size(), 0);
+    if (!hasKerning) return;
     for (size_t i = 0; i + 1 < text.size(); ++i) kernings[i + 1] = pairKerning(text[i], text[i + 1]);
-    return kernings;
   }
 
   GlyphSet glyphSet_ = GlyphSet::ASCII;

@@ -85,8 +85,8 @@ FontCharMap::~FontCharMap() {
   texture_->release();
 }
 
-std::vector<int32_t> FontCharMap::getKerningsForText(const std::u16string& text) const {
-  return std::vector<int32_t>(text.size(), 0);
+void FontCharMap::getKerningsForText(const std::u16string& text, std::vector<int32_t>& kernings) const {
+  kernings.assign(text.size(), 0);
 }
 
 FontAtlas* FontCharMap::createFontAtlas() {

@@ -24,7 +24,7 @@ class FontCharMap : public Font {
 
   FontAtlas* createFontAtlas() override;
   // Char maps have no kerning: one zero per character.
-  std::vector<int32_t> getKerningsForText(const std::u16string& text) const override;
+  void getKerningsForText(const std::u16string& text, std::vector<int32_t>& kernings) const override;
 
   Texture2D* getTexture() const { return texture_; }
   int getItemWidth() const { return itemWidth_; }

@@ -78,10 +78,10 @@ FontAtlas* FontFNT::createFontAtlas() {
   return atlas;
 }
 
-std::vector<int32_t> FontFNT::getKerningsForText(const std::u16string& text) const {
-  return kerningsForPairs(text, configuration_->hasKernings(), [this](char16_t first, char16_t second) {
-    return getHorizontalKerning(first, second);
-  });
+void FontFNT::getKerningsForText(const std::u16string& text, std::vector<int32_t>& kernings) const {
+  kerningsForPairs(
+      text, configuration_->hasKernings(),
+      [this](char16_t first, char16_t second) { return getHorizontalKerning(first, second); }, kernings);
 }
 
 int FontFNT::getHorizontalKerning(char16_t first, char16_t second) const {

@@ -23,7 +23,7 @@ class FontFNT : public Font {
   // Null when the file defines no characters or no line height, or its image cannot be loaded.
   FontAtlas* createFontAtlas() override;
   // The kerning of each pair of the text, at the pair's second character, as for TrueType fonts.
-  std::vector<int32_t> getKerningsForText(const std::u16string& text) const override;
+  void getKerningsForText(const std::u16string& text, std::vector<int32_t>& kernings) const override;
   // The amount the file gives for the pair, or 0.
   int getHorizontalKerning(char16_t first, char16_t second) const;
 

@@ -243,11 +243,14 @@ FontAtlas* FontFreeType::createFontAtlas() {
   return atlas;
 }
 
-std::vector<int32_t> FontFreeType::getKerningsForText(const std::u16string& text) const {
-  if (!face_) return {};
-  return kerningsForPairs(text, FT_HAS_KERNING(face_), [this](char16_t first, char16_t second) {
-    return getHorizontalKerning(first, second);
-  });
+void FontFreeType::getKerningsForText(const std::u16string& text, std::vector<int32_t>& kernings) const {
+  if (!face_) {
+    kernings.clear();
+    return;
+  }
+  kerningsForPairs(
+      text, FT_HAS_KERNING(face_),
+      [this](char16_t first, char16_t second) { return getHorizontalKerning(first, second); }, kernings);
 }
 
 int FontFreeType::getHorizontalKerning(char16_t first, char16_t second) const {

@@ -55,7 +55,7 @@ class FontFreeType : public Font {
   ~FontFreeType() override;
 
   FontAtlas* createFontAtlas() override;
-  std::vector<int32_t> getKerningsForText(const std::u16string& text) const override;
+  void getKerningsForText(const std::u16string& text, std::vector<int32_t>& kernings) const override;
   int getMaxHeight() const override;
   virtual int getFontAscender() const;
 

@@ -309,10 +309,11 @@ void Label::setString(const std::string& text) {
   if (text == utf8Text_) return;
   utf8Text_ = text;
   contentDirty_ = true;
-  std::u16string utf16;
-  if (TextUtils::utf8ToUtf16(text, utf16)) {
-    unwrappedUtf16Text_ = utf16;
-    utf16Text_ = std::move(utf16);
+  // Converted into the strings the label keeps, which keep their storage: a counter's text changes every
+  // frame.
+  std::u16string& unwrapped = unwrappedUtf16Text_ ? *unwrappedUtf16Text_ : unwrappedUtf16Text_.emplace();
+  if (TextUtils::utf8ToUtf16(text, unwrapped)) {
+    utf16Text_ = unwrapped;
   } else {
     unwrappedUtf16Text_.reset();
   }
@@ -454,9 +455,10 @@ void Label::countLines() {
 }
 
 void Label::computeKernings() {
-  horizontalKernings_.clear();
   if (fontAtlas_ && fontAtlas_->getFont()) {
-    horizontalKernings_ = fontAtlas_->getFont()->getKerningsForText(utf16Text_);
+    fontAtlas_->getFont()->getKerningsForText(utf16Text_, horizontalKernings_);
+  } else {
+    horizontalKernings_.clear();
   }
 }
 

@@ -26,6 +26,7 @@
 #include "mirelo/text/Label.h"
 #include "mirelo/ui/ImageView.h"
 #include "tests/game/PlayTestSupport.h"
+#include "tests/support/AllocationProbe.h"
 
 namespace pelvarin::test {
 namespace {
@@ -631,6 +632,32 @@ TEST_F(PlayScreenTest, EveryBundledLevelLoadsWhole) {
   for (const char* frame :
        {"Pet_Move_0.png", "Pet_Move_1.png", "Pet_Diamond_Move_0.png", "Pet_Diamond_Move_1.png"})
     EXPECT_NE(mirelo::SpriteFrameCache::getInstance()->getFrame(frame), nullptr) << frame;
+}
+
+// Once the screen has run for a while, a frame of it (the claw swinging, mice walking, the clock counting
+// down) allocates nothing in the game's or the engine's code: what a frame needs is kept from one to the
+// next. The GL driver's allocations are its own and counted apart.
+TEST_F(PlayScreenTest, ASteadyFrameAllocatesNothingOfTheGamesOwn) {
+  if (!support::AllocationProbe::available()) GTEST_SKIP() << "no allocation hooks in this build";
+  GameLayer* layer = play("mouse1,40,400\nmouse2,600,300\nvangnho,336,420\ndalon,120,200\n");
+  ASSERT_NE(layer, nullptr);
+  for (int i = 0; i < 90; ++i) game_->step(1);
+  const int timeLeft = layer->getTimeLeft();
+  {
+    support::AllocationProbe probe(true);
+    // One second and a bit, frame by frame, each drawn: the clock's label changes once.
+    for (int i = 0; i < 70; ++i) game_->step(1);
+    probe.stop();
+    EXPECT_EQ(probe.programAllocations(), 0u) << "allocated at:\n" << probe.programSites();
+    EXPECT_GT(probe.driverAllocations(), 0u) << "the frames were drawn";
+  }
+  EXPECT_EQ(layer->getTimeLeft(), timeLeft - 1);
+  // The probe does see the program's own allocations.
+  support::AllocationProbe control(true);
+  void* volatile block = std::malloc(64);
+  std::free(block);
+  control.stop();
+  EXPECT_EQ(control.programAllocations(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ioskit/RunLoop.h"
 #include "ioskit/audio/AudioDevice.h"
 #include "ioskit/audio/AudioSession.h"
+#include "tests/support/AllocationProbe.h"
 #include "tests/support/AudioTestKit.h"
 #include "tests/support/TempFolder.h"
 
@@ -203,6 +204,27 @@ TEST_F(AudioPlayerTest, CallbackOfAPlayerDestroyedMeanwhileIsDropped) {
   ioskit::RunLoop::main().runPosted();
   EXPECT_EQ(keptRecorder.finished, 1);
   EXPECT_EQ(recorder_.finished, 0);
+}
+
+// Once a player plays, keeping its stream fed (decoding into the buffers the device has played and queueing
+// them again, as the streamer does a hundred times a second) allocates nothing of the program's own.
+TEST_F(AudioPlayerTest, FeedingAPlayingStreamAllocatesNothing) {
+  if (!support::AllocationProbe::available()) GTEST_SKIP() << "no allocation hooks in this build";
+  auto player = open({.seconds = 6.0, .frequency = 440.0, .amplitude = 0.5});
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(player->play());
+  std::vector<float> out(2 * 2048);
+  auto feed = [&] {
+    ioskit::AudioDevice::renderLoopback(out.data(), 2048);
+    ioskit::AudioPlayer::serviceAll();
+  };
+  for (int i = 0; i < 8; ++i) feed();
+  support::AllocationProbe probe(true);
+  // Some 60 buffers go through the queue.
+  for (int i = 0; i < 120; ++i) feed();
+  probe.stop();
+  EXPECT_EQ(probe.programAllocations(), 0u) << "allocated at:\n" << probe.programSites();
+  EXPECT_TRUE(player->isPlaying());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,43 @@ TEST_F(RendererBatchingTest, OneQuadPastTheLimitDrawsThePendingQuadsFirst) {
   renderer_.addCommand(&extra);
   renderer_.render();
   EXPECT_EQ(drawCounts(recording_), (std::vector<int>{Renderer::MAX_QUADS * 6, 6}));
+}
+
+// Quads go up into vertex buffers whose storage only grows: a frame like the one before gives the driver no
+// new storage (an orphaned buffer is freed and allocated again at every draw), and the batches of one frame
+// each have a buffer of their own, so that none is written while a draw of the frame may still read it.
+TEST_F(RendererBatchingTest, QuadsGoIntoBuffersWhoseStorageOnlyGrows) {
+  quads_.resize(300);
+  std::set<std::string> arrayBuffers;  // bound in the last frame
+  auto frame = [&](const std::vector<int64_t>& batches) {
+    renderer_.clear();
+    std::vector<std::unique_ptr<RenderCommand>> commands;
+    for (int64_t count : batches) {
+      if (!commands.empty()) commands.push_back(std::make_unique<CustomCommand>());
+      commands.push_back(std::make_unique<TestQuad>(5, 3, count, quads_));
+    }
+    for (auto& command : commands) renderer_.addCommand(command.get());
+    recording_.clear();
+    renderer_.render();
+    const std::string bind = "glBindBuffer(" + std::to_string(GL_ARRAY_BUFFER) + ", ";
+    arrayBuffers.clear();
+    for (const std::string& call : recording_.calls()) {
+      if (call.rfind(bind, 0) == 0 && call != bind + "0)") arrayBuffers.insert(call);
+    }
+    return recording_.count("glBufferData(" + std::to_string(GL_ARRAY_BUFFER));
+  };
+  const std::string upload100 =
+      RecordingGL::call("glBufferSubData", GL_ARRAY_BUFFER, 0, 100 * 96, quads_.data());
+
+  EXPECT_EQ(frame({100}), 1u);
+  EXPECT_EQ(frame({100}), 0u);
+  EXPECT_EQ(recording_.count(upload100), 1u);
+  EXPECT_EQ(frame({100, 100}), 1u);  // the second batch's buffer gets its storage
+  EXPECT_EQ(arrayBuffers.size(), 2u);
+  EXPECT_EQ(frame({100, 100}), 0u);
+  EXPECT_EQ(recording_.count(upload100), 2u);
+  EXPECT_EQ(frame({300}), 1u);
+  EXPECT_EQ(frame({300}), 0u);
 }
 
 TEST_F(RendererBatchingTest, CommandsLargerThanTheBuffersAreRefusedWithALogLine) {
@@ -245,6 +283,20 @@ TEST_F(RenderOrderTest, GroupIdsAreReusedLastInFirstOut) {
   EXPECT_EQ(again.getRenderQueueID(), firstId);
   again.init(0);
   EXPECT_EQ(again.getRenderQueueID(), firstId);
+}
+
+// A callback may make render queues (a node it draws makes a group command), which moves the queues in
+// memory; the walk of the queue it runs in goes on, and the groups after it are drawn.
+TEST_F(RenderOrderTest, ACallbackThatMakesRenderQueuesDoesNotLoseTheQueueBeingWalked) {
+  CustomCommand* maker = add("maker", 0);
+  maker->func = [this] {
+    drawn_.push_back("maker");
+    for (int i = 0; i < 16; ++i) renderer_.createRenderQueue();
+  };
+  add("zero", 0);
+  add("positive", 1);
+  renderer_.render();
+  EXPECT_EQ(drawn_, (std::vector<std::string>{"maker", "zero", "positive"}));
 }
 
 TEST_F(RenderOrderTest, UnbalancedPopKeepsTheBaseQueue) {

@@ -136,14 +136,13 @@ TEST_P(TextureAtlasDrawTest, UploadsOnlyWhenDirtyAndDrawsTheRange) {
   hooks.supportsShareableVAO = GetParam().vao ? +[] { return true; } : +[] { return false; };
   hooks.addDrawnBatchesAndVertices = [](int64_t b, int64_t v) { batches += b, vertices += v; };
   ScopedRenderHooks scope(hooks);
-  // The mapping is offered: the quads go through it.
-  static std::vector<unsigned char> mapped;
-  mapped.assign(10 * 96, 0);
-  recording_.table().mapBufferOES = [](GLenum target, GLenum access) -> void* {
-    RecordingGL::current()->record(RecordingGL::call("glMapBufferOES", target, access));
-    return mapped.data();
+  // The quads uploaded: the x of the sixth one's first vertex.
+  static float uploadedX;
+  uploadedX = 0;
+  recording_.table().bufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    RecordingGL::current()->record(RecordingGL::call("glBufferSubData", target, offset, size, data));
+    if (size >= 6 * 96) std::memcpy(&uploadedX, static_cast<const char*>(data) + 5 * 96, sizeof uploadedX);
   };
-  recording_.table().unmapBufferOES = [](GLenum) -> GLboolean { return GL_TRUE; };
   recording_.table().drawElements = [](GLenum mode, GLsizei count, GLenum type, const void* offset) {
     RecordingGL::current()->record(
         RecordingGL::call("glDrawElements", mode, count, type, reinterpret_cast<uintptr_t>(offset)));
@@ -156,17 +155,17 @@ TEST_P(TextureAtlasDrawTest, UploadsOnlyWhenDirtyAndDrawsTheRange) {
   atlas.drawNumberOfQuads(3, 2);
   atlas.drawNumberOfQuads(3, 2);
 
-  const size_t uploads = recording_.count("glBufferSubData") + recording_.count("glMapBufferOES");
-  EXPECT_EQ(uploads, 1u);
+  // One upload of the quads in use, into the storage the buffer has: never new storage for it, which would
+  // make the driver allocate the whole store again at every change.
+  EXPECT_EQ(recording_.count("glBufferSubData"), 1u);
+  EXPECT_EQ(recording_.count(RecordingGL::call("glBufferSubData", GL_ARRAY_BUFFER, 0, 6 * 96, &uploadedX)),
+            1u);
+  EXPECT_EQ(recording_.count("glBufferData("), 0u);
+  EXPECT_EQ(uploadedX, 6.0f);
   EXPECT_EQ(recording_.count(RecordingGL::call("glDrawElements", GL_TRIANGLES, 18, GL_UNSIGNED_SHORT, 24)),
             2u);
   EXPECT_EQ(batches, 2);
   EXPECT_EQ(vertices, 36);
-  if (GetParam().vao) {
-    float x;
-    std::memcpy(&x, mapped.data() + 5 * 96, sizeof x);
-    EXPECT_EQ(x, 6.0f);
-  }
 
   recording_.clear();
   atlas.drawNumberOfQuads(0, 0);
@@ -180,23 +179,6 @@ INSTANTIATE_TEST_SUITE_P(TextureAtlas, TextureAtlasDrawTest,
                          [](const ::testing::TestParamInfo<DrawPath>& info) {
                            return std::string(info.param.name);
                          });
-
-TEST_F(TextureAtlasTest, ARefusedMappingFallsBackToAPlainUpload) {
-  RenderHooks hooks;
-  hooks.supportsShareableVAO = [] { return true; };
-  ScopedRenderHooks scope(hooks);
-  recording_.table().mapBufferOES = [](GLenum, GLenum) -> void* { return nullptr; };
-
-  TextureAtlas atlas;
-  ASSERT_TRUE(atlas.initFromTexture(nullptr, 4));
-  atlas.updateQuad(quadMarked(1), 1);
-  recording_.clear();
-  atlas.drawQuads();
-  EXPECT_EQ(
-      recording_.count(RecordingGL::call("glBufferSubData", GL_ARRAY_BUFFER, 0, 2 * 96, atlas.getQuads())),
-      1u);
-  EXPECT_EQ(recording_.count("glUnmapBufferOES"), 0u);
-}
 
 TEST_F(TextureAtlasTest, BatchCommandsDrawAtlasesWithTheirTexture) {
   Texture2D* texture = new Texture2D;

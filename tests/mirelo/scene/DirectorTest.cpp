@@ -381,12 +381,13 @@ TEST_F(DirectorTest, ResetTearsTheEnginesCachesDown) {
 
 TEST_F(DirectorTest, ASecondViewReusesTheRenderersBuffers) {
   director_->setGLView(test::SurfacelessGLView::create(64, 64));
-  EXPECT_EQ(recording_.count("glGenBuffers("), 2u);  // two each for triangles and quads
+  const size_t made = recording_.count("glGenBuffers(");
+  EXPECT_GT(made, 0u);
   director_->setGLView(test::SurfacelessGLView::create(32, 32));
-  EXPECT_EQ(recording_.count("glGenBuffers("), 2u);
+  EXPECT_EQ(recording_.count("glGenBuffers("), made);
   EXPECT_EQ(director_->getWinSize().width, 32.0f);
   Director::destroyInstance();
-  EXPECT_EQ(recording_.count("glDeleteBuffers("), 2u);
+  EXPECT_EQ(recording_.count("glDeleteBuffers("), made);
   director_ = Director::getInstance();
 }
 

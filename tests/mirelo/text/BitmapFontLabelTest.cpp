@@ -108,9 +108,13 @@ TEST_F(BitmapFontLabelTest, KerningIsStoredAtThePairsSecondCharacter) {
   writeCellMap();
   FontFNT* font = FontFNT::create(fnt);
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(font->getKerningsForText(u"AV"), (std::vector<int32_t>{0, -3}));
-  EXPECT_EQ(font->getKerningsForText(u"VAV"), (std::vector<int32_t>{0, 0, -3}));
-  EXPECT_TRUE(font->getKerningsForText(u"").empty());
+  std::vector<int32_t> kernings;
+  font->getKerningsForText(u"AV", kernings);
+  EXPECT_EQ(kernings, (std::vector<int32_t>{0, -3}));
+  font->getKerningsForText(u"VAV", kernings);
+  EXPECT_EQ(kernings, (std::vector<int32_t>{0, 0, -3}));
+  font->getKerningsForText(u"", kernings);
+  EXPECT_TRUE(kernings.empty());
 }
 
 TEST_F(BitmapFontLabelTest, AtlasLettersComeFromTheFileWithTheImageOffset) {

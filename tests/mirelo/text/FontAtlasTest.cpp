@@ -229,14 +229,16 @@ TEST_F(FontAtlasTest, FixedGlyphSetsArePreparedUpFront) {
 TEST_F(FontAtlasTest, KerningIsStoredAtThePairsSecondCharacter) {
   FontFreeType* font = FontFreeType::create(kKerningFont, 40, GlyphSet::DYNAMIC, nullptr, false, 0);
   ASSERT_NE(font, nullptr);
-  const std::vector<int32_t> kernings = font->getKerningsForText(u"AVA");
+  std::vector<int32_t> kernings;
+  font->getKerningsForText(u"AVA", kernings);
   ASSERT_EQ(kernings.size(), 3u);
   EXPECT_EQ(kernings[0], 0);
   EXPECT_LT(kernings[1], 0);
   EXPECT_EQ(kernings[1], font->getHorizontalKerning(u'A', u'V'));
   EXPECT_EQ(kernings[2], font->getHorizontalKerning(u'V', u'A'));
   EXPECT_EQ(font->getHorizontalKerning(u'A', u'\u4E00'), 0);
-  EXPECT_TRUE(font->getKerningsForText(u"").empty());
+  font->getKerningsForText(u"", kernings);
+  EXPECT_TRUE(kernings.empty());
   font->release();
 }
 

@@ -50,8 +50,8 @@ class GridFont : public Font {
     return atlas;
   }
 
-  std::vector<int32_t> getKerningsForText(const std::u16string& text) const override {
-    return std::vector<int32_t>(text.size(), 0);
+  void getKerningsForText(const std::u16string& text, std::vector<int32_t>& kernings) const override {
+    kernings.assign(text.size(), 0);
   }
 };
 
