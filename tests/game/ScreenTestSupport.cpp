@@ -79,7 +79,7 @@ int tiedUpSources() {
   return count;
 }
 
-int timesPlaying(const char* file) {
+int timesStarted(const char* file) {
   mirelo::SimpleAudioEngine* audio = mirelo::SimpleAudioEngine::sharedEngine();
   const int buffer =
       audio->bufferManager()->bufferForFile(mirelo::FileUtils::getInstance()->resolvePath(file), false);
