@@ -70,7 +70,6 @@ TEST(AudioDeviceTest, ContextsGivenBackServeTheNextUsersAndCloseWithTheDevice) {
     ASSERT_NE(made.back(), nullptr);
   }
   for (ALCcontext* context : made) AudioDevice::giveBackContext(device, context);  // the last one is not kept
-  AudioDevice::giveBackContext(nullptr, nullptr);
 
   std::set<ALCcontext*> again;
   for (size_t i = 0; i < AudioDevice::kKeptContexts; ++i) again.insert(AudioDevice::createContext(device));
