@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes as label text to the layout and drawing of system-font text. Besides the sanitizers'
 // checks: every character but line separators and other control characters ends up on exactly one line, in
 // order (bytes that are not UTF-8 as U+FFFD), and no line is wider than the box unless it holds one
-// character.
+// character or what passes the edge is white space (of any kind a line may break after) at the end of a
+// paragraph.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // do that, and it follows a character that fits.
       double inked = 0;
       for (const auto& g : line.glyphs) {
-        if (g.codePoint != U' ' && g.codePoint != U'\t') inked = g.x + font->advance(g.glyph);
+        if (!ioskit::TextLayout::isBreakingSpace(g.codePoint)) inked = g.x + font->advance(g.glyph);
       }
       if (inked > maxWidth + 1e-6 && line.glyphs[0].x + font->advance(line.glyphs[0].glyph) <= maxWidth) {
         __builtin_trap();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ioskit/foundation/Bundle.h"
 #include "ioskit/text/Font.h"
 #include "ioskit/text/TextDrawing.h"
 
@@ -28,11 +29,40 @@ const std::string& folder() {
   return path;
 }
 
+// The platform keeps the sixteen fonts used last and hands them out again by path and size, so a font made
+// from one input would stay alive through the next fifteen, its file mapped. Sixteen fonts of a bundled
+// file at sixteen sizes take those places instead: after each input they are asked for again, the one the
+// input's font pushed out last, so that the input's font is the one that goes. Each input thus starts with
+// the same fonts kept, as in a process of its own, and gives back what it took.
+class KeptFonts {
+ public:
+  KeptFonts() {
+    path_ = ioskit::Bundle::mainBundle().pathForResource("Gloucester-mt-extra-condensed.ttf", "fonts");
+    if (path_.empty()) std::abort();
+    for (int i = 0; i < kCount; ++i) touch(i);
+  }
+  // Asks for every kept font, the least recently used last: the one an input's font has pushed out, if any,
+  // comes back and pushes that font out in turn.
+  void touchAll() {
+    for (int i = 1; i <= kCount; ++i) touch((oldest_ + i) % kCount);
+    oldest_ = (oldest_ + 1) % kCount;
+  }
+
+ private:
+  static constexpr int kCount = 16;
+  void touch(int i) {
+    if (!ioskit::Font::fontWithFile(path_, 0, 10 + i)) std::abort();
+  }
+  std::string path_;
+  int oldest_ = 0;  // the first asked for in the last round: the next one an input's font pushes out
+};
+
 }  // namespace
 
 // The whole input is the font file (a real font stays whole); its length picks the size (1 to 255 points)
 // and whether to stroke. Fonts are kept by path, so every input gets a file name of its own.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static KeptFonts kept;
   static unsigned serial = 0;
   const double pointSize = (size % 128) * 2 + 1;
   const bool stroke = (size / 128) % 2 == 1;
@@ -62,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     attributes.strokeWidth = stroke ? 8 : 0;
     ioskit::drawText(context, text, {{-2, -3}, {200, 40}}, attributes);
   }
+  font.reset();
+  kept.touchAll();
   unlink(path.c_str());
   return 0;
 }

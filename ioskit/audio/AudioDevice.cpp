@@ -33,6 +33,7 @@ struct DeviceState {
   bool preparing = false;
   std::condition_variable preparationEnded;
   ALCdevice* preparedDevice = nullptr;
+  // Unused contexts of the shared device, made ahead or given back.
   std::vector<ALCcontext*> prepared;
 };
 
@@ -145,6 +146,19 @@ ALCcontext* AudioDevice::createContext(ALCdevice* device) {
   return alcCreateContext(device, contextAttributes());
 }
 
+void AudioDevice::giveBackContext(ALCdevice* device, ALCcontext* context) {
+  if (!context) return;
+  DeviceState& s = deviceState();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (device && device == s.device && s.prepared.size() < kKeptContexts) {
+      s.prepared.push_back(context);
+      return;
+    }
+  }
+  alcDestroyContext(context);
+}
+
 void AudioDevice::prepareInBackground(int contexts) {
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -228,6 +242,8 @@ void AudioDevice::uninstallLoopback() {
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.device || !s.loopback || s.users != 0) return;
+  for (ALCcontext* context : s.prepared) alcDestroyContext(context);
+  s.prepared.clear();
   alcDestroyContext(s.keeper);
   s.keeper = nullptr;
   alcCloseDevice(s.device);

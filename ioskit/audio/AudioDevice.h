@@ -2,6 +2,8 @@
 
 #include <AL/alc.h>
 
+#include <cstddef>
+
 namespace ioskit {
 
 // The one output device that effects and music share, so the two mix on the same hardware while each
@@ -16,9 +18,14 @@ class AudioDevice {
   static void release(ALCdevice* device);
   // Attributes every context on the device must be created with (null for an ordinary device).
   static const ALCint* contextAttributes();
-  // A new context on the device: one made ahead by prepareInBackground while any is left, else one made
-  // now with the device's attributes. Null when none can be made.
+  // A context on the device that no one uses: one made ahead by prepareInBackground or given back while any
+  // is left, else one made now with the device's attributes. Null when none can be made.
   static ALCcontext* createContext(ALCdevice* device);
+  // Takes back a context of the device that its user has emptied (every source and buffer it made
+  // deleted): the next createContext hands it out again instead of making one. Up to kKeptContexts are
+  // kept; the rest, and those of another device, are destroyed.
+  static void giveBackContext(ALCdevice* device, ALCcontext* context);
+  static constexpr size_t kKeptContexts = 2;
 
   // Opens the default device and makes `contexts` contexts on it on a thread of its own, while the
   // application launches: making a context costs tens of milliseconds, which the first sound would

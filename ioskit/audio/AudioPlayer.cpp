@@ -75,6 +75,9 @@ struct AudioPlayer::Impl {
 
   ~Impl() {
     if (context) {
+      // A context that holds nothing of this player any more (no error left unread, which could hide a
+      // source or buffer it lost track of) goes back to the device for the next player.
+      bool emptied = false;
       {
         ContextScope scope(context);
         if (scope.ok()) {
@@ -83,9 +86,14 @@ struct AudioPlayer::Impl {
           alDeleteSources(1, &source);
           for (const Queued& q : queue) freeBuffers.push_back(q.buffer);
           alDeleteBuffers(static_cast<ALsizei>(freeBuffers.size()), freeBuffers.data());
+          emptied = alGetError() == AL_NO_ERROR;
         }
       }
-      alcDestroyContext(context);
+      if (emptied) {
+        AudioDevice::giveBackContext(device, context);
+      } else {
+        alcDestroyContext(context);
+      }
     }
     AudioDevice::release(device);
     if (file) sf_close(file);

@@ -15,12 +15,6 @@ bool isLineSeparator(char32_t c) {
   return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029;
 }
 
-// White space that lines may break after (no-break spaces are not among them).
-bool isBreakingSpace(char32_t c) {
-  return c == U' ' || c == U'\t' || c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) ||
-         c == 0x205F || c == 0x3000 || c == 0x200B;
-}
-
 bool isIdeographic(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
          (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
@@ -31,6 +25,11 @@ bool isHyphen(char32_t c) {
 }
 
 }  // namespace
+
+bool TextLayout::isBreakingSpace(char32_t c) {
+  return c == U' ' || c == U'\t' || c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) ||
+         c == 0x205F || c == 0x3000 || c == 0x200B;
+}
 
 std::u32string TextLayout::decodeUtf8(const std::string& utf8) {
   std::u32string out;

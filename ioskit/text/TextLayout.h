@@ -39,6 +39,9 @@ class TextLayout {
   Size size() const;
 
   static std::u32string decodeUtf8(const std::string& utf8);
+  // The white space that lines may break after and that may hang past the edge (no-break spaces are not
+  // among it).
+  static bool isBreakingSpace(char32_t c);
 
  private:
   void layoutParagraph(const Font& font, const std::u32string& text, size_t begin, size_t end,

@@ -107,7 +107,7 @@ TEST_F(MenuScreensTest, PlayStartsACleanRun) {
   EXPECT_TRUE(isFreshRun(state));
   EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
   ASSERT_NE(waitFor<GoalLayer>(0.1), nullptr);
-  EXPECT_EQ(timesPlaying("cut-scene-2.mp3"), 1) << "one goal screen";
+  EXPECT_EQ(timesStarted("cut-scene-2.mp3"), 1) << "one goal screen";
 }
 
 // Options lays the panel over the home screen, its switch showing the setting (on at a first launch). Its
@@ -239,7 +239,7 @@ TEST_F(MenuScreensTest, GoalAndLevelEndScreensSlideInAndHandOver) {
     const int gameOver = c.gameOver;
     ASSERT_TRUE(game_->show(
         [gameOver] { return gameOver < 0 ? GoalLayer::createScene() : EndLayer::createScene(gameOver); }));
-    EXPECT_EQ(timesPlaying("cut-scene-2.mp3"), 1);
+    EXPECT_EQ(timesStarted("cut-scene-2.mp3"), 1);
     mirelo::ui::ImageView* shown = board();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->getTextureName(), c.board);

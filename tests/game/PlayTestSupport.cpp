@@ -8,6 +8,7 @@
 
 #include "game/PlayRules.h"
 #include "game/Singleton.h"
+#include "ioskit/audio/AudioDevice.h"
 #include "mirelo/audio/SimpleAudioEngine.h"
 #include "mirelo/audio/ios/SHBufferManager.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
@@ -19,6 +20,22 @@ namespace pelvarin::test {
 
 std::unique_ptr<support::GameDriver> PlayScreenSuite::game_;
 std::unique_ptr<support::TempFolder> PlayScreenSuite::levels_;
+
+namespace {
+
+// The game's sound plays on a loopback device that nothing renders, installed before any test opens one.
+// On a device that plays in real time a short effect can end between two frames of a busy machine; here an
+// effect sounds until the game stops, pauses or replaces it, so what a test reads from the sources is what
+// the game did, never how much time went by.
+class SoundThatStandsStill : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(ioskit::AudioDevice::installLoopback(44100)); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kSoundThatStandsStill =
+    ::testing::AddGlobalTestEnvironment(new SoundThatStandsStill);
+
+}  // namespace
 
 void forgetSounds() {
   Sonderhal::SimpleAudioEngine* audio = Sonderhal::SimpleAudioEngine::getInstance();

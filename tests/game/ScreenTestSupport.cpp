@@ -2,7 +2,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,18 +37,6 @@ const bool kFoldersChosen = [] {
   ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   return true;
 }();
-
-// Stops or restarts the mixing of the effects' device. While it stands still, an effect that was started
-// stays playing until it is stopped, however long a loaded machine takes between a screen's opening and the
-// test's look at what sounds: the short effects would otherwise end in real time before the look.
-void setMixing(bool running) {
-  mirelo::SHSoundEngine* engine = mirelo::SimpleAudioEngine::sharedEngine()->soundEngine();
-  ALCcontext* context = engine ? engine->openALContext() : nullptr;
-  ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
-  if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
-  const char* name = running ? "alcDeviceResumeSOFT" : "alcDevicePauseSOFT";
-  if (auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, name))) call(device);
-}
 
 }  // namespace
 
@@ -92,7 +79,7 @@ int tiedUpSources() {
   return count;
 }
 
-int timesPlaying(const char* file) {
+int timesStarted(const char* file) {
   mirelo::SimpleAudioEngine* audio = mirelo::SimpleAudioEngine::sharedEngine();
   const int buffer =
       audio->bufferManager()->bufferForFile(mirelo::FileUtils::getInstance()->resolvePath(file), false);
@@ -123,11 +110,9 @@ void ScreensSuite::SetUp() {
   ASSERT_TRUE(kFoldersChosen);
   PlayScreenSuite::SetUp();
   forgetSettings();
-  setMixing(false);
 }
 
 void ScreensSuite::TearDown() {
-  setMixing(true);
   // A test that ended with the panel open leaves the director paused for the next one.
   mirelo::Director::getInstance()->resume();
   PlayScreenSuite::TearDown();

@@ -32,8 +32,9 @@ mirelo::Vec2 centreOf(mirelo::Node* node);
 
 // Effect sources that hold on to a sound nobody will stop: paused ones, and ones that loop.
 int tiedUpSources();
-// How many effect sources are playing the file now.
-int timesPlaying(const char* file);
+// How many effect sources the game started on the file that it has not stopped, paused or given to another
+// effect since (in this suite an effect never ends by itself: nothing renders its sound).
+int timesStarted(const char* file);
 // The first button under the node (itself included) whose normal image is the file; null when none is.
 mirelo::ui::Button* findButton(mirelo::Node* root, const std::string& normalImage);
 

@@ -198,7 +198,7 @@ TEST_F(ShopTest, NextGoesOnAtOnceOrAfterALastLook) {
     EXPECT_EQ(game_->find<GoalLayer>(), nullptr) << "not before a second";
     game_->leap(0.2f);
     EXPECT_NE(waitFor<GoalLayer>(0.05), nullptr);
-    EXPECT_EQ(timesPlaying("cut-scene-2.mp3"), 1) << "one goal screen";
+    EXPECT_EQ(timesStarted("cut-scene-2.mp3"), 1) << "one goal screen";
   }
 }
 

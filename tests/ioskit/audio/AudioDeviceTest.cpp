@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,33 @@ TEST(AudioDeviceTest, APreparedDeviceAndItsContextsGoToTheFirstUsersAndCloseWith
   ALCdevice* again = AudioDevice::acquire();
   ASSERT_NE(again, nullptr);
   AudioDevice::release(again);
+  ASSERT_TRUE(AudioDevice::installLoopback(48000));
+  AudioDevice::uninstallLoopback();
+}
+
+// Making a context costs tens of milliseconds: one that a player has emptied serves the next player, a few
+// are kept, and they close with the device.
+TEST(AudioDeviceTest, ContextsGivenBackServeTheNextUsersAndCloseWithTheDevice) {
+  ALCdevice* device = AudioDevice::acquire();
+  ASSERT_NE(device, nullptr) << "no null output device: is ALSOFT_DRIVERS=null set?";
+  std::vector<ALCcontext*> made;
+  for (size_t i = 0; i <= AudioDevice::kKeptContexts; ++i) {
+    made.push_back(AudioDevice::createContext(device));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  for (ALCcontext* context : made) AudioDevice::giveBackContext(device, context);  // the last one is not kept
+
+  std::set<ALCcontext*> again;
+  for (size_t i = 0; i < AudioDevice::kKeptContexts; ++i) again.insert(AudioDevice::createContext(device));
+  EXPECT_EQ(again, std::set<ALCcontext*>(made.begin(), made.begin() + AudioDevice::kKeptContexts));
+  for (ALCcontext* context : again) {
+    EXPECT_EQ(alcGetContextsDevice(context), device);
+    AudioDevice::giveBackContext(device, context);
+  }
+
+  // The last user's release closes the device with the contexts it kept: a loopback device can take its
+  // place.
+  AudioDevice::release(device);
   ASSERT_TRUE(AudioDevice::installLoopback(48000));
   AudioDevice::uninstallLoopback();
 }

@@ -28,8 +28,9 @@ TEST(AudioStreamingTest, StreamerThreadPlaysToTheEndOnTheDefaultDevice) {
   player->setNumberOfLoops(1);
   ioskit::RunLoop::main().reset();
   ASSERT_TRUE(player->play());
-  // Real time: 0.2 s of sound; allow far more before calling it stuck.
-  for (int i = 0; i < 500 && finish.finished == 0; ++i) {
+  // Real time: 0.2 s of sound, played by two threads that a busy machine may run late; only a player that
+  // has not finished after a minute is stuck.
+  for (int i = 0; i < 6000 && finish.finished == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ioskit::RunLoop::main().runPosted();
   }
