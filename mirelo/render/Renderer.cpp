@@ -146,28 +146,42 @@ void Renderer::setupVBOAndVAO(const uint16_t* quadIndices) {
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices, GL_STATIC_DRAW);
   gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  forEachStream([this](VertexStream& stream) {
-    gl().genVertexArraysOES(1, &stream.vao);
-    GLStateCache::bindVertexArray(stream.vao);
-    gl().genBuffers(1, &stream.vbo);
-    gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
-    gl().enableVertexAttribArray(0);
-    gl().enableVertexAttribArray(1);
-    gl().enableVertexAttribArray(2);
-    setVertexPointers();
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER,
-                    &stream == &triangleStream_ ? triangleIndexBuffer_ : quadIndexBuffer_);
-    GLStateCache::bindVertexArray(0);
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  });
+  makeStream(triangleStream_, triangleIndexBuffer_);
+  quadStreams_.resize(kFirstQuadStreams);
+  for (VertexStream& stream : quadStreams_) makeStream(stream, quadIndexBuffer_);
 }
 
 void Renderer::setupVBO(const uint16_t* quadIndices) {
   gl().genBuffers(1, &triangleIndexBuffer_);
   gl().genBuffers(1, &quadIndexBuffer_);
-  forEachStream([](VertexStream& stream) { gl().genBuffers(1, &stream.vbo); });
+  makeStream(triangleStream_, triangleIndexBuffer_);
+  quadStreams_.resize(kFirstQuadStreams);
+  for (VertexStream& stream : quadStreams_) makeStream(stream, quadIndexBuffer_);
   mapBuffers(quadIndices);
+}
+
+void Renderer::makeStream(VertexStream& stream, GLuint indexBuffer) {
+  gl().genBuffers(1, &stream.vbo);
+  if (!useVAO_) return;
+  gl().genVertexArraysOES(1, &stream.vao);
+  GLStateCache::bindVertexArray(stream.vao);
+  gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+  gl().enableVertexAttribArray(0);
+  gl().enableVertexAttribArray(1);
+  gl().enableVertexAttribArray(2);
+  setVertexPointers();
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  GLStateCache::bindVertexArray(0);
+  gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+Renderer::VertexStream& Renderer::nextQuadStream() {
+  if (nextQuadStream_ == quadStreams_.size()) {
+    quadStreams_.emplace_back();
+    makeStream(quadStreams_.back(), quadIndexBuffer_);
+  }
+  return quadStreams_[nextQuadStream_++];
 }
 
 // As in setupVBOAndVAO, only the quads' fixed index pattern gets storage now.
@@ -438,8 +452,7 @@ void Renderer::drawBatchedQuads() {
   if (numberQuads_ <= 0 || batchQuadCommands_.empty()) return;
 
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedQuad)) * numberQuads_;
-  VertexStream& stream = quadStreams_[nextQuadStream_];
-  nextQuadStream_ = (nextQuadStream_ + 1) % kQuadStreams;
+  VertexStream& stream = nextQuadStream();
   auto write = [this](TexturedVertex* to) { writeBatchedQuads(to); };
   if (useVAO_) {
     GLStateCache::bindVertexArray(stream.vao);

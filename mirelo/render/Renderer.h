@@ -86,9 +86,13 @@ class Renderer {
     GLuint vbo = 0;
     GLsizeiptr capacity = 0;  // bytes of storage the buffer has
   };
-  // The quads' streams are used in turn within a frame: a stream the GL may still draw from is not
-  // written again before the frame is presented (which waits for its draws), so no upload waits.
-  static constexpr int kQuadStreams = 8;
+  // The quads' streams are used in turn within a frame, one per batch drawn: a stream the GL may still draw
+  // from is not written again before the frame is presented (which waits for its draws), so no upload
+  // waits. A frame with more batches than ever before adds streams, which are kept for the frames after it.
+  static constexpr int kFirstQuadStreams = 8;
+  VertexStream& nextQuadStream();
+  // Gives a new stream its buffer (and its vertex-array object, fed from the buffer and the index buffer).
+  void makeStream(VertexStream& stream, GLuint indexBuffer);
   // Puts `bytes` of vertices into the stream, which must be bound as the array buffer; write(destination)
   // writes them, straight into the buffer where it can be mapped, else into staging, which is then copied.
   template <typename Write>
@@ -137,8 +141,8 @@ class Renderer {
   int filledIndex_ = 0;
 
   ZeroedArray<TexturedVertex> quadVerts_;
-  VertexStream quadStreams_[kQuadStreams];
-  int nextQuadStream_ = 0;
+  std::vector<VertexStream> quadStreams_;
+  size_t nextQuadStream_ = 0;
   GLuint quadIndexBuffer_ = 0;
   int numberQuads_ = 0;
 

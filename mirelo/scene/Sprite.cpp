@@ -370,13 +370,14 @@ void Sprite::updateTransform() {
       hiddenByAncestor_ = true;
     } else {
       hiddenByAncestor_ = false;
-      Mat4& toBatch = batchTransform();
+      const float* m = nullptr;
       if (!parentSprite) {
-        toBatch = getNodeToParentTransform();
+        m = getNodeToParentTransform().m;
       } else {
-        toBatch = parentSprite->batchTransform() * getNodeToParentTransform();
+        Mat4& toBatch = nestedBatchTransform();
+        toBatch = parentSprite->transformToBatch() * getNodeToParentTransform();
+        m = toBatch.m;
       }
-      const float* m = toBatch.m;
       const float tx = m[12];
       const float ty = m[13];
       const float cr = m[0];
@@ -408,7 +409,7 @@ void Sprite::updateTransform() {
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
   batchNode_ = batchNode;
   if (batchNode) {
-    batchTransform() = Mat4::IDENTITY;
+    if (transformToBatch_) *transformToBatch_ = Mat4::IDENTITY;
     textureAtlas_ = batchNode->getTextureAtlas();
   } else {
     atlasIndex_ = -1;
@@ -419,7 +420,13 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
   }
 }
 
-Mat4& Sprite::batchTransform() {
+const Mat4& Sprite::transformToBatch() const {
+  const bool onBatchNode = !parent_ || parent_ == reinterpret_cast<Node*>(batchNode_);
+  if (onBatchNode) return getNodeToParentTransform();
+  return transformToBatch_ ? *transformToBatch_ : Mat4::IDENTITY;
+}
+
+Mat4& Sprite::nestedBatchTransform() {
   if (!transformToBatch_) transformToBatch_ = std::make_unique<Mat4>();
   return *transformToBatch_;
 }

@@ -156,8 +156,11 @@ class Sprite : public Node, public TextureProtocol {
 
   // After a transform change: mark this sprite (and its children) for rewriting into the batch.
   void markTransformChanged();
-  // The node-to-batch-node transform (identity until the first batched update), made on first use.
-  Mat4& batchTransform();
+  // The node-to-batch-node transform. For a sprite straight under the batch node (nearly every one) it is
+  // the node-to-parent transform, read where the node keeps it; only a sprite inside another sprite keeps
+  // a product of its own (identity until its first batched update), made on first use.
+  const Mat4& transformToBatch() const;
+  Mat4& nestedBatchTransform();
   // The self-rendering vertex positions from the offset position and the rect.
   void setSelfRenderedVertices();
 
@@ -181,7 +184,8 @@ class Sprite : public Node, public TextureProtocol {
   Rect rect_;
   Vec2 offsetPosition_;
   Vec2 frameOffset_;
-  // The node-to-batch-node transform, made when the sprite first joins a batch node: most sprites never do.
+  // The node-to-batch-node transform of a sprite inside another batched sprite, made on its first batched
+  // update: most sprites never need one.
   std::unique_ptr<Mat4> transformToBatch_;
 };
 

@@ -138,6 +138,13 @@ TEST_F(RendererBatchingTest, QuadsGoIntoBuffersWhoseStorageOnlyGrows) {
   EXPECT_EQ(recording_.count(upload100), 2u);
   EXPECT_EQ(frame({300}), 1u);
   EXPECT_EQ(frame({300}), 0u);
+  // However many batches a frame has: the buffers past those made with the renderer are kept after it.
+  const std::vector<int64_t> twelve(12, 100);
+  EXPECT_EQ(frame(twelve), 10u);
+  EXPECT_EQ(arrayBuffers.size(), 12u);
+  EXPECT_EQ(frame(twelve), 0u);
+  EXPECT_EQ(recording_.count("glGenBuffers("), 0u);
+  EXPECT_EQ(arrayBuffers.size(), 12u);
 }
 
 TEST_F(RendererBatchingTest, CommandsLargerThanTheBuffersAreRefusedWithALogLine) {
