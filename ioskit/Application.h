@@ -42,7 +42,7 @@ class Application {
   static Application* shared();
 
   // The main loop: one pass per display refresh until quit() (sdl: paced at 60 Hz, the window's close
-  // button quits; headless: IOSKIT_HEADLESS_FRAMES refreshes, default 600, of virtual time).
+  // button quits; headless: IOSKIT_FRAMES refreshes, default 600, of virtual time).
   void run();
   // Ends the main loop: the pass under way draws no frame, and run returns.
   void quit() { quit_ = true; }
