@@ -1,16 +1,19 @@
 // The legacy settings file "UserDefault.xml" as the player's device may hold it: whatever its bytes, the
 // migration reads what it can, every value it hands out is then stored in the user defaults, and the
-// file never holds a migrated key afterwards (it is rewritten, removed or moved aside).
+// file never hands out a migrated key again (it is rewritten, removed or moved aside).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include <tinyxml2.h>
 
 #include "SettingsHome.h"
 #include "ioskit/foundation/FileManager.h"
 #include "ioskit/foundation/StandardDirectories.h"
 #include "ioskit/foundation/UserDefaults.h"
-#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/UserSettings.h"
 
 namespace {
@@ -23,6 +26,11 @@ const std::string& legacyPath() {
     return caches + "/UserDefault.xml";
   }();
   return path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -45,8 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sound != -12345 && (!stored || stored->asInteger() != sound)) __builtin_trap();
   if (settings->getIntegerForKey("k", 0) != 3) __builtin_trap();
   if (settings->getIntegerForKey("a", -12345) != other) __builtin_trap();
-  const std::string left = mirelo::FileUtils::getInstance()->readTextFile(path);
-  if (sound != -12345 && left.find("<soundSettingKey>") != std::string::npos) __builtin_trap();
+  // Nothing of the key is left where the migration reads (the root's child elements): the next launch
+  // would migrate such a copy over what the player has chosen since. The file's text may still spell the
+  // key inside a comment or a processing instruction, which is never read.
+  if (sound != -12345) {
+    tinyxml2::XMLDocument left;
+    const std::string text = readFile(path);
+    if (!text.empty() && left.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS && left.RootElement() &&
+        left.RootElement()->FirstChildElement("soundSettingKey"))
+      __builtin_trap();
+    ioskit::UserDefaults::resetStandardUserDefaults();
+    if (settings->getIntegerForKey("soundSettingKey", -12345) != sound) __builtin_trap();
+  }
   std::remove(path.c_str());
   return 0;
 }
