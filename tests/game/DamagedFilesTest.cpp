@@ -29,6 +29,7 @@
 #include "mirelo/platform/UserSettings.h"
 #include "mirelo/scene/Scene.h"
 #include "tests/support/GameDriver.h"
+#include "tests/support/Occurrences.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UndrawnFrames.h"
@@ -36,11 +37,7 @@
 namespace pelvarin::test {
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
+using support::occurrences;
 
 // The game on a copy of the build's bundle in which `damaged` is broken.
 class DamagedBundleTest : public ::testing::Test {

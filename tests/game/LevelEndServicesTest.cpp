@@ -52,6 +52,22 @@ class LevelEndServicesTest : public PlayScreenSuite {
     ioskit::Window* window = ioskit::Application::shared()->keyWindow();
     return window ? window->rootViewController() : nullptr;
   }
+  // Whether a level end with rand seeded so falls in the one case in four that shows an interstitial.
+  static bool oneInFour(unsigned seed) {
+    std::srand(seed);
+    return std::rand() % 4 == 1;
+  }
+  static unsigned firstSeedOneInFour() {
+    unsigned seed = 1;
+    while (!oneInFour(seed)) ++seed;
+    return seed;
+  }
+  // Ends the level; what it prints is not these tests' affair.
+  static void finishQuietly(GameLayer* layer) {
+    testing::internal::CaptureStdout();
+    layer->finishLevel();
+    testing::internal::GetCapturedStdout();
+  }
   static std::vector<int64_t> leaderboard() {
     std::vector<int64_t> values;
     for (const auto& e : ioskit::LeaderboardStore::standard().bestScores("pelvarin.money"))
@@ -74,9 +90,7 @@ TEST_F(LevelEndServicesTest, AGameOverReportsTheMoneyToTheLeaderboard) {
     Singleton::getInstance().money = c.money;
     GameLayer* layer = play("# empty\n", 1);
     ASSERT_NE(layer, nullptr);
-    testing::internal::CaptureStdout();
-    layer->finishLevel();
-    testing::internal::GetCapturedStdout();
+    finishQuietly(layer);
     game_->step(3);
     EXPECT_EQ(leaderboard(), c.board) << c.money;
   }
@@ -92,14 +106,11 @@ TEST_F(LevelEndServicesTest, OneLevelEndInFourShowsAReadyInterstitialWhichLoadsA
     game_->step(2);
     const auto ready = AdsHelper::sharedInstance().interstitial();
     ASSERT_TRUE(ready && ready->isReady());
+    const bool shows = oneInFour(seed);
     std::srand(seed);
-    const bool oneInFour = std::rand() % 4 == 1;
-    std::srand(seed);
-    testing::internal::CaptureStdout();
-    layer->finishLevel();
-    testing::internal::GetCapturedStdout();
+    finishQuietly(layer);
     ioskit::ViewController* sheet = rootController()->presentedViewController();
-    EXPECT_EQ(sheet != nullptr, oneInFour);
+    EXPECT_EQ(sheet != nullptr, shows);
     if (!sheet) continue;
     ++shown;
     game_->step(3);  // the driver clicks the sheet away, as a player does
@@ -119,15 +130,8 @@ TEST_F(LevelEndServicesTest, OneLevelEndInFourShowsAReadyInterstitialWhichLoadsA
   ASSERT_NE(layer, nullptr);
   game_->step(2);
   EXPECT_EQ(AdsHelper::sharedInstance().interstitial(), nullptr);
-  unsigned seed = 1;
-  for (;; ++seed) {
-    std::srand(seed);
-    if (std::rand() % 4 == 1) break;
-  }
-  std::srand(seed);
-  testing::internal::CaptureStdout();
-  layer->finishLevel();
-  testing::internal::GetCapturedStdout();
+  std::srand(firstSeedOneInFour());
+  finishQuietly(layer);
   EXPECT_EQ(rootController()->presentedViewController(), nullptr);
 }
 
@@ -135,11 +139,7 @@ TEST_F(LevelEndServicesTest, OneLevelEndInFourShowsAReadyInterstitialWhichLoadsA
 // ends of the one case in four show none, level after level.
 TEST_F(LevelEndServicesTest, WithoutTheHouseArtNoLevelEndShowsAnInterstitial) {
   support::ScopedEnv ads("IOSKIT_ADS", std::nullopt);
-  unsigned seed = 1;
-  for (;; ++seed) {
-    std::srand(seed);
-    if (std::rand() % 4 == 1) break;
-  }
+  const unsigned seed = firstSeedOneInFour();
   for (int level = 1; level <= 2; ++level) {
     SCOPED_TRACE(level);
     GameLayer* layer = play("# empty\n", 1);  // its start asks for an interstitial
@@ -149,9 +149,7 @@ TEST_F(LevelEndServicesTest, WithoutTheHouseArtNoLevelEndShowsAnInterstitial) {
     ASSERT_NE(asked, nullptr);
     EXPECT_FALSE(asked->isReady());
     std::srand(seed);
-    testing::internal::CaptureStdout();
-    layer->finishLevel();
-    testing::internal::GetCapturedStdout();
+    finishQuietly(layer);
     EXPECT_EQ(rootController()->presentedViewController(), nullptr);
   }
 }

@@ -14,7 +14,6 @@
 #include "game/GameLayer.h"
 #include "game/GoalLayer.h"
 #include "game/HomeLayer.h"
-#include "game/MenuLayout.h"
 #include "game/ShopLayer.h"
 #include "game/ShopRules.h"
 #include "game/Singleton.h"
@@ -22,6 +21,7 @@
 #include "ioskit/Headless.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/text/LabelTTF.h"
+#include "tests/game/ScreenTestSupport.h"
 #include "tests/support/GameDriver.h"
 
 namespace pelvarin {
@@ -87,7 +87,7 @@ TEST_P(ReadmePictures, EveryScreenOfARunDraws) {
          ASSERT_NE(shop, nullptr);
          int offer = 0;
          while (offer + 1 < kOfferCount && shop->getPrice(offer) == 0) ++offer;
-         game.tap(offerIconPosition(offer, V) + mirelo::Vec2(0, 40 * artScale(V)));
+         game.tap(test::offerTouchPoint(offer, V));
          game.step(2);
          EXPECT_EQ(shop->getDescriptionLabel()->getString(), offerInfo(offer).description);
        }},

@@ -104,7 +104,7 @@ TEST_F(RunTest, FromHomeToGameOverAndHomeAgain) {
   EXPECT_EQ(shop->getMoneyLabel()->getString(), "Money: $900");
   const int spent = shop->getPrice(OfferDynamite) + shop->getPrice(OfferStrength);
   for (int offer : {OfferDynamite, OfferStrength}) {
-    for (int tap = 0; tap < 2; ++tap) tapAt(offerIconPosition(offer, V) + Vec2(0, 40 * V.height / 1080));
+    for (int tap = 0; tap < 2; ++tap) tapAt(offerTouchPoint(offer, V));
   }
   EXPECT_EQ(state.dynamiteCount, 1);
   EXPECT_EQ(state.strengthDrink, 1);

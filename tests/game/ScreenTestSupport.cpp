@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/MenuLayout.h"
+#include "game/ShopRules.h"
 #include "game/Singleton.h"
 #include "ioskit/foundation/UserDefaults.h"
 #include "mirelo/audio/ios/SHBufferManager.h"
@@ -62,6 +64,10 @@ void forgetSettings() {
 mirelo::Vec2 centreOf(mirelo::Node* node) {
   const mirelo::Size size = node->getContentSize();
   return node->convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+mirelo::Vec2 offerTouchPoint(int offer, const mirelo::Size& V) {
+  return offerIconPosition(offer, V) + mirelo::Vec2(0, 40 * artScale(V));
 }
 
 int tiedUpSources() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/Singleton.h"
+#include "mirelo/foundation/Size.h"
 #include "mirelo/foundation/Vec2.h"
 #include "tests/game/PlayTestSupport.h"
 
@@ -29,6 +30,8 @@ void forgetSettings();
 
 // The middle of a node on the screen, in design coordinates.
 mirelo::Vec2 centreOf(mirelo::Node* node);
+// Where a player touches a shop offer on a screen of visible size V: a little above the foot of its icon.
+mirelo::Vec2 offerTouchPoint(int offer, const mirelo::Size& V);
 
 // Effect sources that hold on to a sound nobody will stop: paused ones, and ones that loop.
 int tiedUpSources();

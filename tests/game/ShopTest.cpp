@@ -41,11 +41,7 @@ class ShopTest : public ScreensSuite {
     std::srand(seed);
     return game_->show([] { return ShopLayer::createScene(); }) ? game_->find<ShopLayer>() : nullptr;
   }
-  // A tap a little above the foot of the offer's icon, where the player would touch it.
-  void tapOffer(ShopLayer* shop, int offer) {
-    tapAt(offerIconPosition(offer, V) + Vec2(0, 40 * artScale(V)));
-    (void)shop;
-  }
+  void tapOffer(int offer) { tapAt(offerTouchPoint(offer, V)); }
   float scaleOf(int offer, bool selected) const {
     const OfferInfo& info = offerInfo(offer);
     return (selected ? info.selectedScale : info.normalScale) * artScale(V);
@@ -114,14 +110,14 @@ TEST_F(ShopTest, TwoTapsBuyAnOfferWhateverTheMoney) {
   int money = 100;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offer);
-    tapOffer(shop, c.offer);
+    tapOffer(c.offer);
     EXPECT_EQ(shop->getOfferState(c.offer), ShopLayer::Selected);
     EXPECT_FLOAT_EQ(shop->getIcon(c.offer)->getScaleX(), scaleOf(c.offer, true));
     EXPECT_EQ(shop->getDescriptionLabel()->getString(), offerInfo(c.offer).description);
     EXPECT_EQ(state.*c.field, c.after - 1) << "not bought yet";
 
     forgetSounds();
-    tapOffer(shop, c.offer);
+    tapOffer(c.offer);
     money -= shop->getPrice(c.offer);
     EXPECT_EQ(shop->getOfferState(c.offer), ShopLayer::Bought);
     EXPECT_EQ(state.*c.field, c.after);
@@ -132,7 +128,7 @@ TEST_F(ShopTest, TwoTapsBuyAnOfferWhateverTheMoney) {
     EXPECT_EQ(shop->getPriceLabel(c.offer), nullptr);
     EXPECT_TRUE(played("normal-value.mp3"));
 
-    tapOffer(shop, c.offer);
+    tapOffer(c.offer);
     EXPECT_EQ(state.*c.field, c.after) << "bought once";
     EXPECT_EQ(state.money, money);
   }
@@ -149,12 +145,12 @@ TEST_F(ShopTest, OneOfferIsSelectedAtATime) {
   ShopLayer* shop = openShop(
       seedFor(1, [](const Prices& p) { return p[OfferStrength] && p[OfferRockBook] && !p[OfferPolish]; }));
   ASSERT_NE(shop, nullptr);
-  tapOffer(shop, OfferRockBook);
-  tapOffer(shop, OfferStrength);
+  tapOffer(OfferRockBook);
+  tapOffer(OfferStrength);
   EXPECT_EQ(shop->getOfferState(OfferRockBook), ShopLayer::Idle);
   EXPECT_FLOAT_EQ(shop->getIcon(OfferRockBook)->getScaleX(), 1.3f * artScale(V));
   EXPECT_EQ(shop->getOfferState(OfferStrength), ShopLayer::Selected);
-  tapOffer(shop, OfferStrength);
+  tapOffer(OfferStrength);
   EXPECT_EQ(shop->getOfferState(OfferStrength), ShopLayer::Bought);
   EXPECT_EQ(shop->getOfferState(OfferRockBook), ShopLayer::Idle);
   EXPECT_EQ(Singleton::getInstance().rockBook, 0);
@@ -181,8 +177,8 @@ TEST_F(ShopTest, NextGoesOnAtOnceOrAfterALastLook) {
         openShop(seedFor(1, [](const Prices& p) { return p[OfferDynamite] && p[OfferClover]; }));
     ASSERT_NE(shop, nullptr);
     if (c.buy >= 0) {
-      tapOffer(shop, c.buy);
-      tapOffer(shop, c.buy);
+      tapOffer(c.buy);
+      tapOffer(c.buy);
     }
     mirelo::ui::Button* next = findButton(shop, "next-level.png");
     tapOn(next);

@@ -27,6 +27,7 @@
 #include "mirelo/text/Label.h"
 #include "mirelo/text/LabelTTF.h"
 #include "mirelo/ui/ImageView.h"
+#include "tests/game/ScreenTestSupport.h"
 #include "tests/support/GameDriver.h"
 #include "tests/support/UndrawnFrames.h"
 
@@ -314,7 +315,7 @@ TEST_P(ScreenTextsTest, EveryTextLiesInsideItsBoardOrTheScreen) {
     const Size V = game.visibleSize();
     for (int offer = 0; offer < kOfferCount; ++offer) {
       SCOPED_TRACE(offer);
-      game.tap(offerIconPosition(offer, V) + Vec2(0, 40 * artScale(V)));
+      game.tap(test::offerTouchPoint(offer, V));
       game.step(1);
       ASSERT_EQ(shop->getDescriptionLabel()->getString(), offerInfo(offer).description);
       expectEveryTextOnTheScreen(game);

@@ -11,6 +11,7 @@
 #include "ioskit/ads/InterstitialAd.h"
 #include "ioskit/ads/InterstitialAdDelegate.h"
 #include "ioskit/backend/Overlay.h"
+#include "tests/support/Occurrences.h"
 #include "tests/support/ServiceFixture.h"
 
 namespace ioskit {
@@ -144,11 +145,7 @@ TEST_F(AdsTest, WithoutTheHouseArtEveryRequestFailsAndNothingIsShown) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(delegate_.heard,
               (std::vector<std::string>{"banner failed 3", "interstitial failed 3", "banner failed 3"}));
-    size_t lines = 0;
-    for (size_t at = log.find("no advertising network"); at != std::string::npos;
-         at = log.find("no advertising network", at + 1))
-      ++lines;
-    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_EQ(support::occurrences(log, "no advertising network"), 1u) << log;
     EXPECT_FALSE(banner.hasAd());
     EXPECT_FALSE(ad->isReady());
     testing::internal::CaptureStderr();

@@ -8,8 +8,7 @@ RecordingScriptEngine::~RecordingScriptEngine() {
   if (deleted_) *deleted_ = true;
 }
 
-RecordingScriptEngine* RecordingScriptEngine::install(int kind, bool* deleted) {
-  auto* engine = new RecordingScriptEngine(kind, deleted);
+RecordingScriptEngine* RecordingScriptEngine::install(RecordingScriptEngine* engine) {
   ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
   return engine;
 }

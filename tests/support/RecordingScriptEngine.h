@@ -2,7 +2,8 @@
 
 // RecordingScriptEngine: a script engine that records what the engine's hooks hand to it and answers as
 // told. The registry owns the engine once installed; ScopedScriptEngine installs one for a scope and
-// destroys the registry (and the engine) at its end.
+// destroys the registry (and the engine) at its end. A test that needs a hook of its own derives from it
+// and hands its engine to ScopedScriptEngine.
 //
 //   ScopedScriptEngine engine(2);
 //   engine->answer = 1;  // take node events over
@@ -33,8 +34,12 @@ class RecordingScriptEngine : public ScriptEngine {
   // deleted, when given, is set when the engine is deleted.
   explicit RecordingScriptEngine(int kind, bool* deleted = nullptr) : kind_(kind), deleted_(deleted) {}
   ~RecordingScriptEngine() override;
-  // A new engine installed in the registry, which owns it.
-  static RecordingScriptEngine* install(int kind, bool* deleted = nullptr);
+  // The engine installed in the registry, which owns it from then on.
+  static RecordingScriptEngine* install(RecordingScriptEngine* engine);
+  // A new engine installed in the registry.
+  static RecordingScriptEngine* install(int kind, bool* deleted = nullptr) {
+    return install(new RecordingScriptEngine(kind, deleted));
+  }
 
   int scriptKind() const override { return kind_; }
   void dropObject(Ref* object) override { dropped.push_back(object); }
@@ -61,6 +66,9 @@ class RecordingScriptEngine : public ScriptEngine {
 class ScopedScriptEngine {
  public:
   explicit ScopedScriptEngine(int kind) : engine_(RecordingScriptEngine::install(kind)) {}
+  // Installs an engine made by the caller (of a derived kind); the registry owns it.
+  explicit ScopedScriptEngine(RecordingScriptEngine* engine)
+      : engine_(RecordingScriptEngine::install(engine)) {}
   ~ScopedScriptEngine();
   ScopedScriptEngine(const ScopedScriptEngine&) = delete;
   ScopedScriptEngine& operator=(const ScopedScriptEngine&) = delete;

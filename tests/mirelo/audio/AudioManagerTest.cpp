@@ -7,6 +7,7 @@
 #include "ioskit/foundation/NotificationCenter.h"
 #include "mirelo/audio/ios/SHNotifications.h"
 #include "mirelo/audio/ios/SHSoundEngine.h"
+#include "tests/support/ScopedVirtualClock.h"
 
 namespace {
 
@@ -232,7 +233,6 @@ class InterruptionTest : public AudioManagerTest {
  protected:
   void SetUp() override {
     AudioManagerTest::SetUp();
-    ioskit::Clock::setVirtual(true);
     m_ = manager();
     ASSERT_TRUE(m_->audioSessionSetActive(true));
     context_ = m_->soundEngine()->openALContext();
@@ -252,6 +252,7 @@ class InterruptionTest : public AudioManagerTest {
     ioskit::RunLoop::main().runPosted();
   }
 
+  support::ScopedVirtualClock clock_;  // the retries wait on it
   SHAudioManager* m_ = nullptr;
   ALCcontext* context_ = nullptr;
 };

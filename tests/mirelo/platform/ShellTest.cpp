@@ -100,6 +100,7 @@ class ShellTest : public ::testing::Test {
     ioskit::Application::shutdown();
     delete app_;
     ioskit::Screen::main().reload();
+    ioskit::Device::current().reload();  // a test may have changed the system version
   }
 
   static ioskit::DisplayLink* liveLink() {
@@ -353,11 +354,28 @@ class TypingClient : public TextInputDelegate {
   }
 };
 
-TEST_F(ShellTest, TypedTextReachesARegisteredTextInputClientThroughTheDispatcher) {
+// A typing client that the dispatcher knows and that owns the keyboard, for one test. The dispatcher outlives
+// the test: the client leaves it again however the test ends, an assertion that stops it midway included.
+class TypingSession {
+ public:
+  TypingSession() {
+    TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
+    dispatcher->addDelegate(&client);
+    dispatcher->setKeyboardOwner(&client);
+  }
+  ~TypingSession() {
+    TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
+    dispatcher->setKeyboardOwner(nullptr);
+    dispatcher->removeDelegate(&client);
+  }
+  TypingSession(const TypingSession&) = delete;
+  TypingSession& operator=(const TypingSession&) = delete;
+
   TypingClient client;
-  TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
-  dispatcher->addDelegate(&client);
-  dispatcher->setKeyboardOwner(&client);
+};
+
+TEST_F(ShellTest, TypedTextReachesARegisteredTextInputClientThroughTheDispatcher) {
+  TypingSession typing;
   GLView* glView = Director::getInstance()->getGLView();
   auto* view = static_cast<MREAGLView*>(glView->getEAGLView());
 
@@ -379,33 +397,28 @@ TEST_F(ShellTest, TypedTextReachesARegisteredTextInputClientThroughTheDispatcher
   ioskit::Headless::typeText("after");
 
   // The 162-point keyboard of a 320 x 200 screen at scale 2, in design units (640 x 400, origin bottom left).
-  EXPECT_EQ(client.log, (std::vector<std::string>{
-                            "willShow 0,-324 640x324 -> 0,0 640x324 in 0.25",
-                            "didShow 0,-324 640x324 -> 0,0 640x324 in 0.25",
-                            "insert h\xc3\xa9llo",
-                            "delete",
-                            "insert \xe3\x81\x8b",
-                            "willHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
-                            "didHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
-                        }));
-  dispatcher->setKeyboardOwner(nullptr);
-  dispatcher->removeDelegate(&client);
+  EXPECT_EQ(typing.client.log, (std::vector<std::string>{
+                                   "willShow 0,-324 640x324 -> 0,0 640x324 in 0.25",
+                                   "didShow 0,-324 640x324 -> 0,0 640x324 in 0.25",
+                                   "insert h\xc3\xa9llo",
+                                   "delete",
+                                   "insert \xe3\x81\x8b",
+                                   "willHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
+                                   "didHide 0,0 640x324 -> 0,-324 640x324 in 0.25",
+                               }));
 }
 
 // Before system 8 the platform gave the keyboard in the screen's fixed coordinates, from 8 on in the
 // interface's own: either way a text client hears the same rectangles, in every orientation the game's
 // controller turns to.
 TEST_F(ShellTest, TheKeyboardReachesTheDispatcherAlikeInEveryOrientationAndSystemVersion) {
-  TypingClient client;
-  TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
-  dispatcher->addDelegate(&client);
-  dispatcher->setKeyboardOwner(&client);
+  TypingSession typing;
   GLView* glView = Director::getInstance()->getGLView();
   auto* view = static_cast<MREAGLView*>(glView->getEAGLView());
+  // Neither this nor the system versions below outlive the test: TearDown ends the application and reads
+  // the device back from the environment.
   ioskit::Application* application = ioskit::Application::shared();
-  const unsigned declared = application->declaredOrientations();
   application->setDeclaredOrientations(ioskit::kOrientationMaskAll);
-  const std::string version = ioskit::Device::current().systemVersion();
   using ioskit::InterfaceOrientation;
   for (InterfaceOrientation orientation :
        {InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait,
@@ -416,11 +429,11 @@ TEST_F(ShellTest, TheKeyboardReachesTheDispatcherAlikeInEveryOrientationAndSyste
     ioskit::Rect carets[2];
     for (int i = 0; i < 2; ++i) {
       ioskit::Device::current().setSystemVersion(i == 0 ? "8.0" : "7.1");
-      client.log.clear();
+      typing.client.log.clear();
       glView->setKeyboardVisible(true);
       carets[i] = view->caretRectForPosition({});
       glView->setKeyboardVisible(false);
-      heard[i] = client.log;
+      heard[i] = typing.client.log;
     }
     EXPECT_EQ(heard[0], heard[1]);
     EXPECT_EQ(carets[0], carets[1]);
@@ -430,10 +443,6 @@ TEST_F(ShellTest, TheKeyboardReachesTheDispatcherAlikeInEveryOrientationAndSyste
     EXPECT_NE(heard[1][1].find(" -> 0,0 "), std::string::npos) << heard[1][1];
     EXPECT_EQ(carets[1].size.width, view->frame().size.width);
   }
-  ioskit::Device::current().setSystemVersion(version);
-  application->setDeclaredOrientations(declared);
-  dispatcher->setKeyboardOwner(nullptr);
-  dispatcher->removeDelegate(&client);
 }
 
 // What the director sets up once it has its view: the texture cache, with the GL's real limits behind the

@@ -103,15 +103,6 @@ TEST_F(UserSettingsTest, LegacyValuesMoveIntoTheUserDefaultsOneByOne) {
   EXPECT_FALSE(ioskit::FileManager::fileExistsAtPath(legacyPath()));
 }
 
-// A legacy file that held the sound switch twice: a copy left in the file would be migrated again at a
-// later launch, over the choice the player has made since.
-TEST_F(UserSettingsTest, EveryCopyOfAMigratedKeyLeavesTheLegacyFile) {
-  writeLegacy(mirelo::FileUtils::getInstance()->readTextFile(
-      std::string(MIRELO_SOURCE_DIR) + "/tests/mirelo/platform/fixtures/legacy-duplicate-key.xml"));
-  EXPECT_EQ(settings_->getIntegerForKey("soundSettingKey"), 2);
-  EXPECT_EQ(legacyText().find("soundSettingKey"), std::string::npos) << legacyText();
-}
-
 TEST_F(UserSettingsTest, LegacyEntriesOfEveryShape) {
   struct Case {
     const char* what;
@@ -124,7 +115,8 @@ TEST_F(UserSettingsTest, LegacyEntriesOfEveryShape) {
       {"too large for an int", "<k>99999999999</k>", 2147483647},
       {"comment first", "<k><!-- note -->5</k>", 0},
       {"element first", "<k><inner>6</inner></k>", 0},
-      // The first copy is the one read; no copy may stay behind to be migrated at a later launch.
+      // The first copy is the one read; no copy, empty ones included, may stay behind: it would be
+      // migrated at a later launch, over what the player has chosen since.
       {"three copies", "<k>5</k><keep>1</keep><k>6</k><k/>", 5},
   };
   for (const auto& c : cases) {
@@ -133,7 +125,8 @@ TEST_F(UserSettingsTest, LegacyEntriesOfEveryShape) {
     std::remove(defaultsPath().c_str());
     writeLegacy(std::string("<root>") + c.element + "<keep>1</keep></root>");
     EXPECT_EQ(settings_->getIntegerForKey("k", 77), c.expected);
-    EXPECT_EQ(legacyText().find("<k>"), std::string::npos);
+    EXPECT_EQ(legacyText().find("<k>"), std::string::npos) << legacyText();
+    EXPECT_EQ(legacyText().find("<k/>"), std::string::npos) << legacyText();
     restart();
     EXPECT_EQ(settings_->getIntegerForKey("k", 77), c.expected);  // migrated, and flushed
   }

@@ -13,6 +13,7 @@
 #include "mirelo/text/Label.h"
 #include "tests/mirelo/text/TextTestSupport.h"
 #include "tests/support/AllocationProbe.h"
+#include "tests/support/ScopedVirtualClock.h"
 
 namespace mirelo::test {
 namespace {
@@ -20,14 +21,8 @@ namespace {
 class SteadyFrameTest : public TextGLTest {
  protected:
   void SetUp() override {
-    wasVirtual_ = ioskit::Clock::isVirtual();
-    ioskit::Clock::setVirtual(true);
     TextGLTest::SetUp();
     useTarget(128, 64);
-  }
-  void TearDown() override {
-    TextGLTest::TearDown();
-    ioskit::Clock::setVirtual(wasVirtual_);
   }
 
   // One frame of the director, as the display link runs it.
@@ -36,7 +31,7 @@ class SteadyFrameTest : public TextGLTest {
     Director::getInstance()->drawScene();
   }
 
-  bool wasVirtual_ = false;
+  support::ScopedVirtualClock clock_;
 };
 
 TEST_F(SteadyFrameTest, MovingSpritesABatchNodeAndACountingLabelAllocateNothing) {

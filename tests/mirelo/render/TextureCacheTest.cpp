@@ -12,13 +12,13 @@
 #include "mirelo/foundation/Configuration.h"
 #include "mirelo/foundation/Log.h"
 #include "mirelo/foundation/Scheduler.h"
-#include "mirelo/foundation/ScriptEngineRegistry.h"
 #include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/Image.h"
 #include "mirelo/platform/ImagePrefetch.h"
 #include "mirelo/render/RenderHooks.h"
 #include "mirelo/render/Texture2D.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/RecordingScriptEngine.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -185,18 +185,15 @@ TEST_F(TextureCacheTest, FinishingAPrefetchDropsWhatWasNotTakenAndAllowsANewOne)
 }
 
 // A script binding, when one is installed, hears of every object's deletion, and it lives on the main
-// thread. This one records where each deletion happened.
-class DeletionThreadsEngine : public ScriptEngine {
+// thread. This one records where each deletion happened, under a lock, since a deletion on another thread
+// is just what it is there to catch.
+class DeletionThreadsEngine : public test::RecordingScriptEngine {
  public:
-  int scriptKind() const override { return 2; }  // the kind that is told of every deletion
+  DeletionThreadsEngine() : RecordingScriptEngine(2) {}  // the kind that is told of every deletion
   void dropObject(Ref*) override {
     std::lock_guard<std::mutex> lock(mutex_);
     threads_.push_back(std::this_thread::get_id());
   }
-  void dropHandler(int) override {}
-  int postEvent(ScriptEvent*) override { return 0; }
-  void setInScriptCall(bool) override {}
-  bool isInScriptCall() const override { return false; }
   std::vector<std::thread::id> threads() {
     std::lock_guard<std::mutex> lock(mutex_);
     return threads_;
@@ -212,10 +209,7 @@ class DeletionThreadsEngine : public ScriptEngine {
 TEST_F(TextureCacheTest, PicturesThatDoNotDecodeInTheBackgroundAreReleasedOnTheMainThread) {
   root_.write("bundle/broken.png", "\x89PNG\r\n\x1a\nnot really a png at all");
   auto* engine = new DeletionThreadsEngine();
-  ScriptEngineRegistry::getInstance()->setScriptEngine(engine);
-  struct Uninstall {
-    ~Uninstall() { ScriptEngineRegistry::destroyInstance(); }
-  } uninstall;
+  test::ScopedScriptEngine installed(engine);
 
   ImagePrefetch::start({"broken.png"});
   EXPECT_EQ(ImagePrefetch::take(root_.file("bundle/broken.png")), nullptr);

@@ -26,6 +26,7 @@
 #include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/support/RecordingGL.h"
 #include "tests/support/RecordingScriptEngine.h"
+#include "tests/support/ScopedVirtualClock.h"
 #include "tests/support/SurfacelessGLView.h"
 
 namespace mirelo {
@@ -80,15 +81,10 @@ class RecordingScene : public Scene {
 
 class DirectorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wasVirtual_ = ioskit::Clock::isVirtual();
-    ioskit::Clock::setVirtual(true);
-    director_ = Director::getInstance();
-  }
+  void SetUp() override { director_ = Director::getInstance(); }
   void TearDown() override {
     Director::destroyInstance();
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-    ioskit::Clock::setVirtual(wasVirtual_);
   }
 
   // One frame as the display link runs it.
@@ -97,10 +93,10 @@ class DirectorTest : public ::testing::Test {
     director_->mainLoop();
   }
 
+  support::ScopedVirtualClock clock_;
   test::RecordingGL recording_;
   Director* director_ = nullptr;
   CallLog log_;
-  bool wasVirtual_ = false;
 };
 
 TEST_F(DirectorTest, DeltaTimeIsZeroAfterAStartOrResumeAndOtherwiseUnclamped) {

@@ -12,6 +12,7 @@
 #include "mirelo/render/TextureCache.h"
 #include "mirelo/text/LabelAtlas.h"
 #include "tests/mirelo/text/TextTestSupport.h"
+#include "tests/support/ScopedVirtualClock.h"
 
 namespace mirelo::test {
 namespace {
@@ -19,14 +20,8 @@ namespace {
 class StatsDisplayTest : public TextGLTest {
  protected:
   void SetUp() override {
-    wasVirtual_ = ioskit::Clock::isVirtual();
-    ioskit::Clock::setVirtual(true);
     TextGLTest::SetUp();
     useTarget(256, 128);
-  }
-  void TearDown() override {
-    TextGLTest::TearDown();
-    ioskit::Clock::setVirtual(wasVirtual_);
   }
 
   // One frame of the director into the test's target, cleared to opaque black as render() does, and read
@@ -77,7 +72,7 @@ class StatsDisplayTest : public TextGLTest {
     return true;
   }
 
-  bool wasVirtual_ = false;
+  support::ScopedVirtualClock clock_;
 };
 
 // The labels stand 22 points apart from the bottom: frames per second at 0, draw calls at 22, vertices at 44.
