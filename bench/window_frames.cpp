@@ -206,8 +206,7 @@ mirelo::MRES2Renderer* surface() {
 }
 
 // Heap allocations and frees per steady frame: the engine's frames as runEngine draws them, counted
-// instead of timed. Prints one HEAP line, then the engine's own call sites (HEAPSITE) and the libraries
-// outside it (HEAPLIB) that allocated or freed.
+// instead of timed. Prints one HEAP line, then the engine's own call sites that allocated (HEAPSITE).
 int countEngineHeap(WindowApp* app, long frames) {
   for (long frame = 1; frame <= kWarmupFrames; ++frame) {
     app->move(frame);
@@ -222,9 +221,6 @@ int countEngineHeap(WindowApp* app, long frames) {
   std::printf("HEAP frames=%ld %s\n", frames, benchheap::perFrame(counts, frames).c_str());
   for (const auto& [site, count] : counts.ourSites)
     std::printf("HEAPSITE %s %lld\n", site.c_str(), static_cast<long long>(count));
-  for (const auto& [library, tally] : counts.libraries)
-    std::printf("HEAPLIB %s allocs=%lld frees=%lld\n", library.c_str(),
-                static_cast<long long>(tally.allocations), static_cast<long long>(tally.frees));
   return 0;
 }
 
