@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Clock.h"
 #include "bench/support/HeapCounter.h"
 #include "bench/window/WindowScene.h"
 #include "ioskit/Application.h"
@@ -80,6 +81,8 @@ extern char** environ;
 namespace {
 
 using namespace windowbench;
+using benchclock::monotonicMs;
+using benchclock::threadCpuMs;
 
 // ---------------------------------------------------------------------------------------------------------
 // The engine's side: an application launched as the game is (the platform makes AppController by name).
@@ -90,10 +93,7 @@ using namespace windowbench;
 void mark(const char* what) {
   static const bool on = std::getenv("BENCH_STARTUP_MARKS") != nullptr;
   if (!on) return;
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  std::fprintf(stderr, "mark %s at %.3f ms\n", what,
-               static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6);
+  std::fprintf(stderr, "mark %s at %.3f ms\n", what, monotonicMs());
 }
 
 class WindowApp : public mirelo::Application {
@@ -171,19 +171,13 @@ class WindowApp : public mirelo::Application {
 
 WindowApp* gApp = nullptr;
 
-double threadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // The driver's share of the engine's frame: its draw calls, timed through the engine's GL table.
 double gDrawCallsMs = 0;
 decltype(mirelo::GLFunctions::drawElements) gRealDrawElements = nullptr;
 void GL_APIENTRY timedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-  const double start = threadMs();
+  const double start = threadCpuMs();
   gRealDrawElements(mode, count, type, indices);
-  gDrawCallsMs += threadMs() - start;
+  gDrawCallsMs += threadCpuMs() - start;
 }
 
 WindowApp* launch(int sprites, bool batched, bool colourLayer, bool rgb565) {
@@ -241,12 +235,12 @@ int runEngine(int sprites, bool batched, long frames, bool heap) {
   bool measuring = false;
   mirelo::EventDispatcher* events = mirelo::Director::getInstance()->getEventDispatcher();
   auto* afterVisit = events->addCustomListener("director_after_visit", [&](mirelo::EventCustom*) {
-    const double now = threadMs();
+    const double now = threadCpuMs();
     if (measuring) visiting += now - mark;
     mark = now;
   });
   auto* afterDraw = events->addCustomListener("director_after_draw", [&](mirelo::EventCustom*) {
-    const double now = threadMs();
+    const double now = threadCpuMs();
     if (measuring) rendering += now - mark;
     mark = now;
   });
@@ -257,12 +251,12 @@ int runEngine(int sprites, bool batched, long frames, bool heap) {
       measuring = true;
       gDrawCallsMs = 0;
     }
-    double start = threadMs();
+    double start = threadCpuMs();
     app->move(frame);
-    mark = threadMs();
+    mark = threadCpuMs();
     if (measuring) moving += mark - start;
     ioskit::Application::refreshOnce();
-    if (measuring) presenting += threadMs() - mark;
+    if (measuring) presenting += threadCpuMs() - mark;
   }
   meter.report(frames);
   events->removeListener(afterVisit);
@@ -369,12 +363,6 @@ struct Child {
   double startMs = 0;  // monotonic, just before the child was started
   long peakRssKb = 0;
 };
-
-double monotonicMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path);
