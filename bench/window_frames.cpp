@@ -371,6 +371,30 @@ std::string readAll(const std::string& path) {
   return s.str();
 }
 
+// Starts a program with the given environment (the whole of it), its standard output and error written to
+// the given files; startMs, when given, is stamped on the monotonic clock just before the fork. The child's
+// pid, or -1.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& outPath, const std::string& errPath, double* startMs = nullptr) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  std::fflush(nullptr);
+  if (startMs) *startMs = monotonicMs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 // Runs a program with extra environment entries; its output goes to files read afterwards.
 Child run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
   Child child;
@@ -387,22 +411,7 @@ Child run(const std::vector<std::string>& args, const std::vector<std::string>& 
         env.end());
     env.push_back(extra);
   }
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  std::fflush(nullptr);
-  child.startMs = monotonicMs();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = spawn(args, env, outPath, errPath, &child.startMs);
   rusage usage{};
   if (pid > 0) wait4(pid, &child.status, 0, &usage);
   child.peakRssKb = usage.ru_maxrss;
@@ -552,20 +561,7 @@ CloseTimes closeOnce(Display* display, const std::vector<std::string>& program) 
     env.push_back(entry);
   }
   env.push_back("HOME=" + home);
-  std::vector<char*> argv, envp;
-  for (const auto& a : program) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = spawn(program, env, "/dev/null", "/dev/null");
   if (pid < 0) return times;
   auto pause = [](double ms) {
     const timespec t{0, static_cast<long>(ms * 1e6)};
@@ -648,7 +644,6 @@ bool measureClose(const std::vector<std::string>& program, int runs) {
   return ok;
 }
 #endif
-
 
 // The system calls with which the C library's heap (and anything else) takes and gives back memory, per
 // frame: two runs under strace that differ only in their number of frames, so that start-up and shut-down
