@@ -67,7 +67,9 @@ void noteSite(uintptr_t offset) {
   inside = false;
 }
 
-inline void count(Op op, size_t bytes = 0) {
+// Always inlined, in any build: note() expects the forwarder right below it on the stack, and a frame of
+// count() between them would put every call (the GL driver's too) down to the forwarder in the program.
+[[gnu::always_inline]] inline void count(Op op, size_t bytes = 0) {
   if (counting.load(std::memory_order_relaxed)) note(op, bytes);
 }
 
