@@ -24,16 +24,11 @@ echo "frame rounds: $rounds, load $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cor
 
 echo "== bench_window_frames"
 if command -v Xvfb >/dev/null 2>&1; then
-  n=90
-  while [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do
-    [[ -e "/tmp/.X11-unix/X$n" ]] && break
-    sleep 0.1
-  done
-  DISPLAY=":$n" BENCH_X_SERVER_PID="$xvfb" "$bin/bench_window_frames" --rounds "$rounds" "$@"
+  source "$ROOT/tools/windowed.sh"
+  trap stop_virtual_display EXIT
+  start_virtual_display
+  DISPLAY="$VIRTUAL_DISPLAY" BENCH_X_SERVER_PID="$VIRTUAL_DISPLAY_PID" "$bin/bench_window_frames" \
+    --rounds "$rounds" "$@"
 else
   echo "skipped: no virtual X display (Xvfb is not installed)"
 fi

@@ -8,7 +8,6 @@
 //
 //   bench_pelvarin_level [LEVEL]      (default 1)
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/Clock.h"
 #include "bench/support/HeapCounter.h"
 #include "game/AppDelegate.h"
 #include "game/GameLayer.h"
@@ -33,12 +33,6 @@ double peakResidentMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> values, int percent) {
@@ -90,12 +84,10 @@ int main(int argc, char** argv) {
 
   std::vector<double> cpuMs, wallMs;
   playLevel(level, [&](const auto& step) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = threadCpuMs();
+    const double wallStart = benchclock::monotonicMs(), cpuStart = benchclock::threadCpuMs();
     step();
-    cpuMs.push_back(threadCpuMs() - cpuStart);
-    wallMs.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpuMs.push_back(benchclock::threadCpuMs() - cpuStart);
+    wallMs.push_back(benchclock::monotonicMs() - wallStart);
   });
   std::printf(
       "level %d played through (%zu frames): main-thread CPU per frame median %.3f ms, 95th %.3f ms; wall "

@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Clock.h"
 #include "bench/support/HeapCounter.h"
 #include "bench/window/WindowScene.h"
 #include "ioskit/Application.h"
@@ -80,6 +81,8 @@ extern char** environ;
 namespace {
 
 using namespace windowbench;
+using benchclock::monotonicMs;
+using benchclock::threadCpuMs;
 
 // ---------------------------------------------------------------------------------------------------------
 // The engine's side: an application launched as the game is (the platform makes AppController by name).
@@ -90,10 +93,7 @@ using namespace windowbench;
 void mark(const char* what) {
   static const bool on = std::getenv("BENCH_STARTUP_MARKS") != nullptr;
   if (!on) return;
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  std::fprintf(stderr, "mark %s at %.3f ms\n", what,
-               static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6);
+  std::fprintf(stderr, "mark %s at %.3f ms\n", what, monotonicMs());
 }
 
 class WindowApp : public mirelo::Application {
@@ -171,19 +171,13 @@ class WindowApp : public mirelo::Application {
 
 WindowApp* gApp = nullptr;
 
-double threadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // The driver's share of the engine's frame: its draw calls, timed through the engine's GL table.
 double gDrawCallsMs = 0;
 decltype(mirelo::GLFunctions::drawElements) gRealDrawElements = nullptr;
 void GL_APIENTRY timedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-  const double start = threadMs();
+  const double start = threadCpuMs();
   gRealDrawElements(mode, count, type, indices);
-  gDrawCallsMs += threadMs() - start;
+  gDrawCallsMs += threadCpuMs() - start;
 }
 
 WindowApp* launch(int sprites, bool batched, bool colourLayer, bool rgb565) {
@@ -206,8 +200,7 @@ mirelo::MRES2Renderer* surface() {
 }
 
 // Heap allocations and frees per steady frame: the engine's frames as runEngine draws them, counted
-// instead of timed. Prints one HEAP line, then the engine's own call sites (HEAPSITE) and the libraries
-// outside it (HEAPLIB) that allocated or freed.
+// instead of timed. Prints one HEAP line, then the engine's own call sites that allocated (HEAPSITE).
 int countEngineHeap(WindowApp* app, long frames) {
   for (long frame = 1; frame <= kWarmupFrames; ++frame) {
     app->move(frame);
@@ -222,9 +215,6 @@ int countEngineHeap(WindowApp* app, long frames) {
   std::printf("HEAP frames=%ld %s\n", frames, benchheap::perFrame(counts, frames).c_str());
   for (const auto& [site, count] : counts.ourSites)
     std::printf("HEAPSITE %s %lld\n", site.c_str(), static_cast<long long>(count));
-  for (const auto& [library, tally] : counts.libraries)
-    std::printf("HEAPLIB %s allocs=%lld frees=%lld\n", library.c_str(),
-                static_cast<long long>(tally.allocations), static_cast<long long>(tally.frees));
   return 0;
 }
 
@@ -245,12 +235,12 @@ int runEngine(int sprites, bool batched, long frames, bool heap) {
   bool measuring = false;
   mirelo::EventDispatcher* events = mirelo::Director::getInstance()->getEventDispatcher();
   auto* afterVisit = events->addCustomListener("director_after_visit", [&](mirelo::EventCustom*) {
-    const double now = threadMs();
+    const double now = threadCpuMs();
     if (measuring) visiting += now - mark;
     mark = now;
   });
   auto* afterDraw = events->addCustomListener("director_after_draw", [&](mirelo::EventCustom*) {
-    const double now = threadMs();
+    const double now = threadCpuMs();
     if (measuring) rendering += now - mark;
     mark = now;
   });
@@ -261,12 +251,12 @@ int runEngine(int sprites, bool batched, long frames, bool heap) {
       measuring = true;
       gDrawCallsMs = 0;
     }
-    double start = threadMs();
+    double start = threadCpuMs();
     app->move(frame);
-    mark = threadMs();
+    mark = threadCpuMs();
     if (measuring) moving += mark - start;
     ioskit::Application::refreshOnce();
-    if (measuring) presenting += threadMs() - mark;
+    if (measuring) presenting += threadCpuMs() - mark;
   }
   meter.report(frames);
   events->removeListener(afterVisit);
@@ -374,17 +364,35 @@ struct Child {
   long peakRssKb = 0;
 };
 
-double monotonicMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 std::string readAll(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Starts a program with the given environment (the whole of it), its standard output and error written to
+// the given files; startMs, when given, is stamped on the monotonic clock just before the fork. The child's
+// pid, or -1.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& outPath, const std::string& errPath, double* startMs = nullptr) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  std::fflush(nullptr);
+  if (startMs) *startMs = monotonicMs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
 }
 
 // Runs a program with extra environment entries; its output goes to files read afterwards.
@@ -403,22 +411,7 @@ Child run(const std::vector<std::string>& args, const std::vector<std::string>& 
         env.end());
     env.push_back(extra);
   }
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  std::fflush(nullptr);
-  child.startMs = monotonicMs();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = spawn(args, env, outPath, errPath, &child.startMs);
   rusage usage{};
   if (pid > 0) wait4(pid, &child.status, 0, &usage);
   child.peakRssKb = usage.ru_maxrss;
@@ -568,20 +561,7 @@ CloseTimes closeOnce(Display* display, const std::vector<std::string>& program) 
     env.push_back(entry);
   }
   env.push_back("HOME=" + home);
-  std::vector<char*> argv, envp;
-  for (const auto& a : program) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = spawn(program, env, "/dev/null", "/dev/null");
   if (pid < 0) return times;
   auto pause = [](double ms) {
     const timespec t{0, static_cast<long>(ms * 1e6)};
@@ -664,7 +644,6 @@ bool measureClose(const std::vector<std::string>& program, int runs) {
   return ok;
 }
 #endif
-
 
 // The system calls with which the C library's heap (and anything else) takes and gives back memory, per
 // frame: two runs under strace that differ only in their number of frames, so that start-up and shut-down

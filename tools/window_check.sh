@@ -12,18 +12,16 @@ for tool in Xvfb xdotool xwd convert git; do
 done
 
 clone="$(mktemp -d "$OUT/clone.XXXXXX")"
-n=90
-while [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$ROOT/tools/windowed.sh"
 game=""
 cleanup() {
   [[ -n "$game" ]] && kill "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  stop_virtual_display
   rm -rf "$clone"
 }
 trap cleanup EXIT
-export DISPLAY=":$n"
+start_virtual_display
+export DISPLAY="$VIRTUAL_DISPLAY"
 
 git clone -q "$ROOT" "$clone/pelvarin"
 # The build may take a while on a fresh clone; the game starts when it is done.

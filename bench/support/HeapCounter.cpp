@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "tests/support/AllocationCaller.h"
 
@@ -30,15 +29,6 @@ std::atomic<bool> counting{false};
 // Set while a thread is inside the counter itself: the unwinder and the loader may allocate.
 thread_local bool inside = false;
 
-// The libraries outside the program that allocated or freed, by file; filled without allocating.
-struct Library {
-  std::atomic<const char*> path{nullptr};
-  std::atomic<bool> ready{false};
-  std::atomic<int64_t> ops[3] = {};
-};
-constexpr int kLibraries = 64;
-Library libraries[kLibraries];
-
 // The program's own call sites that allocated.
 struct Site {
   std::atomic<uintptr_t> offset{0};
@@ -49,22 +39,6 @@ Site sites[kSites];
 std::atomic<int64_t> lostSites{0};
 
 std::atomic<int64_t> tallies[3][3] = {};  // by support::AllocationCaller::Kind, by Op
-
-Library* libraryOf(const char* path) {
-  for (Library& library : libraries) {
-    const char* seen = library.path.load(std::memory_order_acquire);
-    if (!seen && library.path.compare_exchange_strong(seen, path)) {
-      library.ready.store(true, std::memory_order_release);
-      return &library;
-    }
-    if (seen == path) {
-      while (!library.ready.load(std::memory_order_acquire)) {
-      }
-      return &library;
-    }
-  }
-  return nullptr;
-}
 
 void noteSite(uintptr_t offset) {
   for (Site& site : sites) {
@@ -90,16 +64,12 @@ void noteSite(uintptr_t offset) {
   tally[op].fetch_add(1, std::memory_order_relaxed);
   tally[kBytes].fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
   if (caller.kind == support::AllocationCaller::Program && op == kAllocation) noteSite(caller.programOffset);
-  if (caller.library) {
-    if (Library* library = libraryOf(caller.library)) {
-      library->ops[op].fetch_add(1, std::memory_order_relaxed);
-      library->ops[kBytes].fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
-    }
-  }
   inside = false;
 }
 
-inline void count(Op op, size_t bytes = 0) {
+// Always inlined, in any build: note() expects the forwarder right below it on the stack, and a frame of
+// count() between them would put every call (the GL driver's too) down to the forwarder in the program.
+[[gnu::always_inline]] inline void count(Op op, size_t bytes = 0) {
   if (counting.load(std::memory_order_relaxed)) note(op, bytes);
 }
 
@@ -169,8 +139,6 @@ void start() {
   backtrace(frames, 4);
   for (auto& kind : tallies)
     for (auto& op : kind) op = 0;
-  for (Library& library : libraries)
-    for (auto& op : library.ops) op = 0;
   for (Site& site : sites) {
     site.offset = 0;
     site.count = 0;
@@ -184,12 +152,6 @@ Counts stop() {
   Counts counts;
   Tally* tally[3] = {&counts.ours, &counts.driver, &counts.other};
   for (int k = 0; k < 3; ++k) *tally[k] = {tallies[k][kAllocation], tallies[k][kFree], tallies[k][kBytes]};
-  for (const Library& library : libraries) {
-    if (!library.ready || (library.ops[kAllocation] == 0 && library.ops[kFree] == 0)) continue;
-    std::string name = library.path.load();
-    name = name.substr(name.find_last_of('/') + 1);
-    counts.libraries.push_back({name, {library.ops[kAllocation], library.ops[kFree], library.ops[kBytes]}});
-  }
   Dl_info info{};
   std::string program =
       dladdr(reinterpret_cast<void*>(&start), &info) && info.dli_fname ? info.dli_fname : "?";

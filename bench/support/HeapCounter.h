@@ -8,7 +8,7 @@
 //
 // Each call is put down to the code that asked for it (support::AllocationCaller): ours (the program
 // itself: the engine, the game and the benchmark are linked into it), the GL driver's, or another
-// library's (the window system, the sound library), named by its file.
+// library's (the window system, the sound library).
 // Only for benchmarks: the engine itself never counts its allocations.
 
 #include <cstdint>
@@ -25,8 +25,6 @@ struct Tally {
 
 struct Counts {
   Tally ours, driver, other;
-  // Libraries outside the program with their tallies (the driver's and the others').
-  std::vector<std::pair<std::string, Tally>> libraries;
   // The program's own call sites that allocated, as "file+0xOFFSET" (for addr2line -e FILE) and a count.
   std::vector<std::pair<std::string, int64_t>> ourSites;
 };

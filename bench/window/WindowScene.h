@@ -7,8 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
+
+#include "bench/support/Clock.h"
 
 namespace windowbench {
 
@@ -61,13 +62,8 @@ class FrameMeter {
   struct Sample {
     double wall = 0, thread = 0, process = 0;
   };
-  static double ms(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  }
   static Sample now() {
-    return {ms(CLOCK_MONOTONIC), ms(CLOCK_THREAD_CPUTIME_ID), ms(CLOCK_PROCESS_CPUTIME_ID)};
+    return {benchclock::monotonicMs(), benchclock::threadCpuMs(), benchclock::processCpuMs()};
   }
   Sample begin_;
 };

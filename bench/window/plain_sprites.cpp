@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "bench/support/Clock.h"
 #include "bench/window/WindowScene.h"
 
 namespace {
@@ -65,12 +65,6 @@ bool listed(const char* names, const char* name) {
     if ((p == names || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
   }
   return false;
-}
-
-double threadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 int fail(const char* what) {
@@ -176,9 +170,9 @@ int main(int argc, char** argv) {
   for (long frame = 0; frame < kWarmupFrames + frames && !quit; ++frame) {
     if (frame == kWarmupFrames) meter.start();
     const bool measuring = frame >= kWarmupFrames;
-    double mark = threadMs();
+    double mark = benchclock::threadCpuMs();
     auto lap = [&](double& total) {
-      const double now = threadMs();
+      const double now = benchclock::threadCpuMs();
       if (measuring) total += now - mark;
       mark = now;
     };
@@ -218,10 +212,8 @@ int main(int argc, char** argv) {
     lap(swapping);
     if (frame == 0 && std::getenv("IOSKIT_LOG_FIRST_FRAME")) {
       // As the engine's platform layer reports it, so that the driver measures both start-ups alike.
-      timespec now{};
-      clock_gettime(CLOCK_MONOTONIC, &now);
       std::fprintf(stderr, "window_plain: first frame presented at %.3f ms (monotonic clock)\n",
-                   static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6);
+                   benchclock::monotonicMs());
     }
   }
   meter.report(frames);
