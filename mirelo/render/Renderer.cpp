@@ -136,10 +136,21 @@ void Renderer::setupBuffer(const uint16_t* quadIndices) {
   }
 }
 
-// Only the quads' fixed index pattern gets storage here. The vertex buffers (and the triangles' index
-// buffer) get storage from the draws, as large as they fill: storage of the full size made now would
-// mostly never be drawn from, and the driver would allocate and clear megabytes for nothing.
+// With vertex-array objects or without, the same buffers: makeStream gives each stream its vertex-array
+// object when they are used.
 void Renderer::setupVBOAndVAO(const uint16_t* quadIndices) {
+  makeBuffers(quadIndices);
+}
+
+void Renderer::setupVBO(const uint16_t* quadIndices) {
+  makeBuffers(quadIndices);
+}
+
+// Only the quads' fixed index pattern gets storage here. A vertex buffer gets its storage at its first
+// upload and more only when a later one does not fit (uploadVertices); the triangles' index buffer gets
+// exactly what each batch fills. Storage of the full size made now would mostly never be drawn from, and
+// the driver would allocate and clear megabytes for nothing.
+void Renderer::makeBuffers(const uint16_t* quadIndices) {
   GLStateCache::bindVertexArray(0);
   gl().genBuffers(1, &triangleIndexBuffer_);
   gl().genBuffers(1, &quadIndexBuffer_);
@@ -149,15 +160,6 @@ void Renderer::setupVBOAndVAO(const uint16_t* quadIndices) {
   makeStream(triangleStream_, triangleIndexBuffer_);
   quadStreams_.resize(kFirstQuadStreams);
   for (VertexStream& stream : quadStreams_) makeStream(stream, quadIndexBuffer_);
-}
-
-void Renderer::setupVBO(const uint16_t* quadIndices) {
-  gl().genBuffers(1, &triangleIndexBuffer_);
-  gl().genBuffers(1, &quadIndexBuffer_);
-  makeStream(triangleStream_, triangleIndexBuffer_);
-  quadStreams_.resize(kFirstQuadStreams);
-  for (VertexStream& stream : quadStreams_) makeStream(stream, quadIndexBuffer_);
-  mapBuffers(quadIndices);
 }
 
 void Renderer::makeStream(VertexStream& stream, GLuint indexBuffer) {
@@ -182,15 +184,6 @@ Renderer::VertexStream& Renderer::nextQuadStream() {
     makeStream(quadStreams_.back(), quadIndexBuffer_);
   }
   return quadStreams_[nextQuadStream_++];
-}
-
-// As in setupVBOAndVAO, only the quads' fixed index pattern gets storage now.
-void Renderer::mapBuffers(const uint16_t* quadIndices) {
-  GLStateCache::bindVertexArray(0);
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
-  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices, GL_STATIC_DRAW);
-  gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 template <typename Write>

@@ -77,7 +77,8 @@ class Renderer {
   void setupBuffer(const uint16_t* quadIndices);
   void setupVBOAndVAO(const uint16_t* quadIndices);
   void setupVBO(const uint16_t* quadIndices);
-  void mapBuffers(const uint16_t* quadIndices);
+  // What both set-ups make: the two index buffers and the first vertex streams.
+  void makeBuffers(const uint16_t* quadIndices);
 
   // A vertex buffer (with its vertex-array object, where those are used) whose storage only grows: each
   // upload writes into the storage it has, so a steady frame makes the driver allocate nothing.
