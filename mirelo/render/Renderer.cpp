@@ -187,6 +187,31 @@ Renderer::VertexStream& Renderer::nextQuadStream() {
 }
 
 template <typename Write>
+void Renderer::uploadAndBind(VertexStream& stream, GLuint indexBuffer, GLsizeiptr bytes,
+                             TexturedVertex* staging, Write write) {
+  if (useVAO_) GLStateCache::bindVertexArray(stream.vao);
+  gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+  uploadVertices(stream, bytes, staging, write);
+  if (useVAO_) {
+    // The vertex-array object keeps the pointers into the buffer.
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+  } else {
+    GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
+    setVertexPointers();
+  }
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+}
+
+void Renderer::unbindStream() {
+  if (useVAO_) {
+    GLStateCache::bindVertexArray(0);
+  } else {
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+}
+
+template <typename Write>
 void Renderer::uploadVertices(VertexStream& stream, GLsizeiptr bytes, TexturedVertex* staging, Write write) {
   if (bytes > stream.capacity) {
     // New storage only while the stream grows towards the most a frame gives it: twice what it had (a
@@ -445,31 +470,14 @@ void Renderer::drawBatchedQuads() {
   if (numberQuads_ <= 0 || batchQuadCommands_.empty()) return;
 
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedQuad)) * numberQuads_;
-  VertexStream& stream = nextQuadStream();
-  auto write = [this](TexturedVertex* to) { writeBatchedQuads(to); };
-  if (useVAO_) {
-    GLStateCache::bindVertexArray(stream.vao);
-    gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
-    uploadVertices(stream, bytes, quadVerts_.get(), write);
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-  } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
-    uploadVertices(stream, bytes, quadVerts_.get(), write);
-    GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
-    setVertexPointers();
-  }
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+  uploadAndBind(nextQuadStream(), quadIndexBuffer_, bytes, quadVerts_.get(),
+                [this](TexturedVertex* to) { writeBatchedQuads(to); });
 
   drawMaterialRuns(
       batchQuadCommands_, [](const QuadCommand* c) { return static_cast<int64_t>(c->getQuadCount()) * 6; },
       lastMaterialID_, drawnBatches_, drawnVertices_);
 
-  if (useVAO_) {
-    GLStateCache::bindVertexArray(0);
-  } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  }
+  unbindStream();
   batchQuadCommands_.clear();
   numberQuads_ = 0;
 }
@@ -478,21 +486,10 @@ void Renderer::drawBatchedTriangles() {
   if (filledVertex_ <= 0 || filledIndex_ <= 0 || batchedCommands_.empty()) return;
 
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * filledVertex_;
-  auto write = [this, bytes](TexturedVertex* to) {
-    if (to != verts_.get()) std::memcpy(to, verts_.get(), static_cast<size_t>(bytes));
-  };
-  if (useVAO_) {
-    GLStateCache::bindVertexArray(triangleStream_.vao);
-    gl().bindBuffer(GL_ARRAY_BUFFER, triangleStream_.vbo);
-    uploadVertices(triangleStream_, bytes, verts_.get(), write);
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-  } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, triangleStream_.vbo);
-    uploadVertices(triangleStream_, bytes, verts_.get(), write);
-    GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
-    setVertexPointers();
-  }
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, triangleIndexBuffer_);
+  uploadAndBind(triangleStream_, triangleIndexBuffer_, bytes, verts_.get(),
+                [this, bytes](TexturedVertex* to) {
+                  if (to != verts_.get()) std::memcpy(to, verts_.get(), static_cast<size_t>(bytes));
+                });
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * filledIndex_,
                   indices_.get(), GL_STATIC_DRAW);
 
@@ -500,12 +497,7 @@ void Renderer::drawBatchedTriangles() {
       batchedCommands_, [](const TrianglesCommand* c) { return static_cast<int64_t>(c->getIndexCount()); },
       lastMaterialID_, drawnBatches_, drawnVertices_);
 
-  if (useVAO_) {
-    GLStateCache::bindVertexArray(0);
-  } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  }
+  unbindStream();
   batchedCommands_.clear();
   filledVertex_ = 0;
   filledIndex_ = 0;

@@ -98,6 +98,13 @@ class Renderer {
   // writes them, straight into the buffer where it can be mapped, else into staging, which is then copied.
   template <typename Write>
   void uploadVertices(VertexStream& stream, GLsizeiptr bytes, TexturedVertex* staging, Write write);
+  // Binds the stream, uploads into it as uploadVertices does, and leaves it ready to draw from with the
+  // index buffer: through its vertex-array object where those are used, else through the attribute
+  // pointers. unbindStream undoes the binding after the draws.
+  template <typename Write>
+  void uploadAndBind(VertexStream& stream, GLuint indexBuffer, GLsizeiptr bytes, TexturedVertex* staging,
+                     Write write);
+  void unbindStream();
   template <typename Each>
   void forEachStream(Each each) {
     each(triangleStream_);
