@@ -538,7 +538,7 @@ void Renderer::clean() {
 }
 
 void Renderer::clear() {
-  // A new frame: the last one was presented, which waited for its draws, so every quad stream is free.
+  // A new frame: its batches take the quad streams from the first again.
   nextQuadStream_ = 0;
   gl().depthMask(GL_TRUE);
   gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -87,9 +87,10 @@ class Renderer {
     GLuint vbo = 0;
     GLsizeiptr capacity = 0;  // bytes of storage the buffer has
   };
-  // The quads' streams are used in turn within a frame, one per batch drawn: a stream the GL may still draw
-  // from is not written again before the frame is presented (which waits for its draws), so no upload
-  // waits. A frame with more batches than ever before adds streams, which are kept for the frames after it.
+  // The quads' streams are used in turn within a frame, one per batch drawn, so that no upload writes a
+  // stream a draw of the same frame may still read; the next frame (clear) starts again from the first,
+  // whose draws were issued a whole frame, and a present, earlier. A frame with more batches than ever
+  // before adds streams, which are kept for the frames after it.
   static constexpr int kFirstQuadStreams = 8;
   VertexStream& nextQuadStream();
   // Gives a new stream its buffer (and its vertex-array object, fed from the buffer and the index buffer).
