@@ -42,7 +42,6 @@ struct TimerHashEntry {
 
 namespace {
 
-constexpr std::size_t kScriptHandlerRoom = 20;
 constexpr std::size_t kFunctionQueueRoom = 30;
 constexpr std::int64_t kTimersPerTarget = 10;
 
@@ -67,7 +66,6 @@ TimerTargetSelector* timerAt(const TimerHashEntry* entry, std::int64_t index) {
 }  // namespace
 
 Scheduler::Scheduler() {
-  scriptHandlerEntries_.reserve(kScriptHandlerRoom);
   functionsToPerform_.reserve(kFunctionQueueRoom);
 }
 

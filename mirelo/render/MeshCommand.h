@@ -45,9 +45,12 @@ class MeshCommand : public RenderCommand {
   void applyRenderState();
   void restoreRenderState();
   void applyColorAndPalette();
-  // Sets the light uniforms of the program, already in use, from the running scene's lights that are
-  // enabled and match the light mask. A program without normals takes only the ambient light, as a tint of
-  // "u_color"; one with normals takes up to the configured number of lights of each kind.
+  // Sets the light uniforms of the program state's program, already in use, from the running scene's
+  // lights that are enabled and whose flag shares a bit with the light mask; with no program, or no lights
+  // in the running scene, it sets nothing. A program without the normal attribute takes only the ambient
+  // lights: "u_color" becomes the display colour with its red, green and blue times their sum (none:
+  // black). One with normals gets the directional, point and spot lights in the order of the list, as many
+  // of each kind as the lit shaders were compiled for (the rest of each array zeroed), and the ambient sum.
   void setLightUniforms();
 
   GLuint textureID_ = 0;

@@ -136,10 +136,21 @@ void Renderer::setupBuffer(const uint16_t* quadIndices) {
   }
 }
 
-// Only the quads' fixed index pattern gets storage here. The vertex buffers (and the triangles' index
-// buffer) get storage from the draws, as large as they fill: storage of the full size made now would
-// mostly never be drawn from, and the driver would allocate and clear megabytes for nothing.
+// With vertex-array objects or without, the same buffers: makeStream gives each stream its vertex-array
+// object when they are used.
 void Renderer::setupVBOAndVAO(const uint16_t* quadIndices) {
+  makeBuffers(quadIndices);
+}
+
+void Renderer::setupVBO(const uint16_t* quadIndices) {
+  makeBuffers(quadIndices);
+}
+
+// Only the quads' fixed index pattern gets storage here. A vertex buffer gets its storage at its first
+// upload and more only when a later one does not fit (uploadVertices); the triangles' index buffer gets
+// exactly what each batch fills. Storage of the full size made now would mostly never be drawn from, and
+// the driver would allocate and clear megabytes for nothing.
+void Renderer::makeBuffers(const uint16_t* quadIndices) {
   GLStateCache::bindVertexArray(0);
   gl().genBuffers(1, &triangleIndexBuffer_);
   gl().genBuffers(1, &quadIndexBuffer_);
@@ -149,15 +160,6 @@ void Renderer::setupVBOAndVAO(const uint16_t* quadIndices) {
   makeStream(triangleStream_, triangleIndexBuffer_);
   quadStreams_.resize(kFirstQuadStreams);
   for (VertexStream& stream : quadStreams_) makeStream(stream, quadIndexBuffer_);
-}
-
-void Renderer::setupVBO(const uint16_t* quadIndices) {
-  gl().genBuffers(1, &triangleIndexBuffer_);
-  gl().genBuffers(1, &quadIndexBuffer_);
-  makeStream(triangleStream_, triangleIndexBuffer_);
-  quadStreams_.resize(kFirstQuadStreams);
-  for (VertexStream& stream : quadStreams_) makeStream(stream, quadIndexBuffer_);
-  mapBuffers(quadIndices);
 }
 
 void Renderer::makeStream(VertexStream& stream, GLuint indexBuffer) {
@@ -184,13 +186,29 @@ Renderer::VertexStream& Renderer::nextQuadStream() {
   return quadStreams_[nextQuadStream_++];
 }
 
-// As in setupVBOAndVAO, only the quads' fixed index pattern gets storage now.
-void Renderer::mapBuffers(const uint16_t* quadIndices) {
-  GLStateCache::bindVertexArray(0);
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
-  gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, quadIndices, GL_STATIC_DRAW);
-  gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+template <typename Write>
+void Renderer::uploadAndBind(VertexStream& stream, GLuint indexBuffer, GLsizeiptr bytes,
+                             TexturedVertex* staging, Write write) {
+  if (useVAO_) GLStateCache::bindVertexArray(stream.vao);
+  gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+  uploadVertices(stream, bytes, staging, write);
+  if (useVAO_) {
+    // The vertex-array object keeps the pointers into the buffer.
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+  } else {
+    GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
+    setVertexPointers();
+  }
+  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+}
+
+void Renderer::unbindStream() {
+  if (useVAO_) {
+    GLStateCache::bindVertexArray(0);
+  } else {
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
 }
 
 template <typename Write>
@@ -452,31 +470,14 @@ void Renderer::drawBatchedQuads() {
   if (numberQuads_ <= 0 || batchQuadCommands_.empty()) return;
 
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedQuad)) * numberQuads_;
-  VertexStream& stream = nextQuadStream();
-  auto write = [this](TexturedVertex* to) { writeBatchedQuads(to); };
-  if (useVAO_) {
-    GLStateCache::bindVertexArray(stream.vao);
-    gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
-    uploadVertices(stream, bytes, quadVerts_.get(), write);
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-  } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, stream.vbo);
-    uploadVertices(stream, bytes, quadVerts_.get(), write);
-    GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
-    setVertexPointers();
-  }
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+  uploadAndBind(nextQuadStream(), quadIndexBuffer_, bytes, quadVerts_.get(),
+                [this](TexturedVertex* to) { writeBatchedQuads(to); });
 
   drawMaterialRuns(
       batchQuadCommands_, [](const QuadCommand* c) { return static_cast<int64_t>(c->getQuadCount()) * 6; },
       lastMaterialID_, drawnBatches_, drawnVertices_);
 
-  if (useVAO_) {
-    GLStateCache::bindVertexArray(0);
-  } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  }
+  unbindStream();
   batchQuadCommands_.clear();
   numberQuads_ = 0;
 }
@@ -485,21 +486,10 @@ void Renderer::drawBatchedTriangles() {
   if (filledVertex_ <= 0 || filledIndex_ <= 0 || batchedCommands_.empty()) return;
 
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * filledVertex_;
-  auto write = [this, bytes](TexturedVertex* to) {
-    if (to != verts_.get()) std::memcpy(to, verts_.get(), static_cast<size_t>(bytes));
-  };
-  if (useVAO_) {
-    GLStateCache::bindVertexArray(triangleStream_.vao);
-    gl().bindBuffer(GL_ARRAY_BUFFER, triangleStream_.vbo);
-    uploadVertices(triangleStream_, bytes, verts_.get(), write);
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-  } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, triangleStream_.vbo);
-    uploadVertices(triangleStream_, bytes, verts_.get(), write);
-    GLStateCache::enableAttributes(GLStateCache::kVertexAttribFlagPosColorTex);
-    setVertexPointers();
-  }
-  gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, triangleIndexBuffer_);
+  uploadAndBind(triangleStream_, triangleIndexBuffer_, bytes, verts_.get(),
+                [this, bytes](TexturedVertex* to) {
+                  if (to != verts_.get()) std::memcpy(to, verts_.get(), static_cast<size_t>(bytes));
+                });
   gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * filledIndex_,
                   indices_.get(), GL_STATIC_DRAW);
 
@@ -507,12 +497,7 @@ void Renderer::drawBatchedTriangles() {
       batchedCommands_, [](const TrianglesCommand* c) { return static_cast<int64_t>(c->getIndexCount()); },
       lastMaterialID_, drawnBatches_, drawnVertices_);
 
-  if (useVAO_) {
-    GLStateCache::bindVertexArray(0);
-  } else {
-    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  }
+  unbindStream();
   batchedCommands_.clear();
   filledVertex_ = 0;
   filledIndex_ = 0;
@@ -553,7 +538,7 @@ void Renderer::clean() {
 }
 
 void Renderer::clear() {
-  // A new frame: the last one was presented, which waited for its draws, so every quad stream is free.
+  // A new frame: its batches take the quad streams from the first again.
   nextQuadStream_ = 0;
   gl().depthMask(GL_TRUE);
   gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

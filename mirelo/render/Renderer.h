@@ -77,7 +77,8 @@ class Renderer {
   void setupBuffer(const uint16_t* quadIndices);
   void setupVBOAndVAO(const uint16_t* quadIndices);
   void setupVBO(const uint16_t* quadIndices);
-  void mapBuffers(const uint16_t* quadIndices);
+  // What both set-ups make: the two index buffers and the first vertex streams.
+  void makeBuffers(const uint16_t* quadIndices);
 
   // A vertex buffer (with its vertex-array object, where those are used) whose storage only grows: each
   // upload writes into the storage it has, so a steady frame makes the driver allocate nothing.
@@ -86,9 +87,10 @@ class Renderer {
     GLuint vbo = 0;
     GLsizeiptr capacity = 0;  // bytes of storage the buffer has
   };
-  // The quads' streams are used in turn within a frame, one per batch drawn: a stream the GL may still draw
-  // from is not written again before the frame is presented (which waits for its draws), so no upload
-  // waits. A frame with more batches than ever before adds streams, which are kept for the frames after it.
+  // The quads' streams are used in turn within a frame, one per batch drawn, so that no upload writes a
+  // stream a draw of the same frame may still read; the next frame (clear) starts again from the first,
+  // whose draws were issued a whole frame, and a present, earlier. A frame with more batches than ever
+  // before adds streams, which are kept for the frames after it.
   static constexpr int kFirstQuadStreams = 8;
   VertexStream& nextQuadStream();
   // Gives a new stream its buffer (and its vertex-array object, fed from the buffer and the index buffer).
@@ -97,6 +99,13 @@ class Renderer {
   // writes them, straight into the buffer where it can be mapped, else into staging, which is then copied.
   template <typename Write>
   void uploadVertices(VertexStream& stream, GLsizeiptr bytes, TexturedVertex* staging, Write write);
+  // Binds the stream, uploads into it as uploadVertices does, and leaves it ready to draw from with the
+  // index buffer: through its vertex-array object where those are used, else through the attribute
+  // pointers. unbindStream undoes the binding after the draws.
+  template <typename Write>
+  void uploadAndBind(VertexStream& stream, GLuint indexBuffer, GLsizeiptr bytes, TexturedVertex* staging,
+                     Write write);
+  void unbindStream();
   template <typename Each>
   void forEachStream(Each each) {
     each(triangleStream_);

@@ -14,7 +14,9 @@
 namespace mirelo {
 
 LayerColor::LayerColor() : customCommand_(std::make_unique<CustomCommand>()) {
-  customCommand_->func = [this]() { onDraw(drawTransform_, drawFlags_); };
+  // Set once, reading the last draw's transform: a callback that carried it would be allocated anew every
+  // frame. onDraw reads no flags, so none are kept for it.
+  customCommand_->func = [this]() { onDraw(drawTransform_, 0); };
   blendFunc_ = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 }
 
@@ -91,7 +93,6 @@ void LayerColor::updateColor() {
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
   customCommand_->init(globalZOrder_, transform, flags);
   drawTransform_ = transform;
-  drawFlags_ = flags;
   renderer->addCommand(customCommand_.get());
 
   // The vertices go to the GPU already in eye space (the program applies only the projection).

@@ -58,10 +58,8 @@ class LayerColor : public Layer, public BlendProtocol {
   Vec2 squareVertices_[4];
   ColorRGBAF squareColors_[4];
   std::unique_ptr<CustomCommand> customCommand_;
-  // What the last draw queued the command with: the command's callback is set once and reads them, since
-  // a callback that carried them would be allocated anew every frame.
+  // The transform the last draw queued the command with, which the command's callback draws with.
   Mat4 drawTransform_;
-  uint32_t drawFlags_ = 0;
   Vec3 noMVPVertices_[4];
 };
 

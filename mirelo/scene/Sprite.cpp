@@ -360,8 +360,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 
 void Sprite::updateTransform() {
   if (isDirty()) {
-    auto* parentSprite =
-        (parent_ && parent_ != reinterpret_cast<Node*>(batchNode_)) ? static_cast<Sprite*>(parent_) : nullptr;
+    Sprite* parentSprite = batchedParentSprite();
     if (!visible_ || (parentSprite && parentSprite->hiddenByAncestor_)) {
       quad_.bl.vertices = Vec3();
       quad_.br.vertices = Vec3();
@@ -420,9 +419,14 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
   }
 }
 
+Sprite* Sprite::batchedParentSprite() const {
+  // Under a batch node every child is a sprite: a parent that is not the batch node is one.
+  if (!parent_ || parent_ == batchNode_) return nullptr;
+  return static_cast<Sprite*>(parent_);
+}
+
 const Mat4& Sprite::transformToBatch() const {
-  const bool onBatchNode = !parent_ || parent_ == reinterpret_cast<Node*>(batchNode_);
-  if (onBatchNode) return getNodeToParentTransform();
+  if (!batchedParentSprite()) return getNodeToParentTransform();
   return transformToBatch_ ? *transformToBatch_ : Mat4::IDENTITY;
 }
 
@@ -449,7 +453,7 @@ void Sprite::setDirtyRecursively(bool dirty) {
 void Sprite::setReorderDirtyRecursively() {
   if (reorderChildDirty_) return;
   reorderChildDirty_ = true;
-  for (Node* node = parent_; node && node != reinterpret_cast<Node*>(batchNode_); node = node->getParent()) {
+  for (Node* node = parent_; node && node != batchNode_; node = node->getParent()) {
     auto* sprite = dynamic_cast<Sprite*>(node);
     if (!sprite) break;
     sprite->setReorderDirtyRecursively();

@@ -161,6 +161,9 @@ class Sprite : public Node, public TextureProtocol {
   // a product of its own (identity until its first batched update), made on first use.
   const Mat4& transformToBatch() const;
   Mat4& nestedBatchTransform();
+  // While batched: the sprite this one is a child of, or null when its parent is the batch node itself
+  // (or it has none).
+  Sprite* batchedParentSprite() const;
   // The self-rendering vertex positions from the offset position and the rect.
   void setSelfRenderedVertices();
 

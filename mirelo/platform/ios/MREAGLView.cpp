@@ -259,19 +259,19 @@ void MREAGLView::onKeyboardNotification(const ioskit::Notification& notification
   using ioskit::InterfaceOrientation;
   using ioskit::Keyboard;
   // The platform gives the keyboard in window points: from system 8 on in the interface's own orientation,
-  // before 8 in the screen's fixed coordinates (the device held upright), in which this view's frame is
-  // measured too. Either way the rectangles turn into the interface's orientation with a bottom-left origin.
+  // before 8 in the screen's fixed coordinates (the device held upright). Either way the rectangles turn
+  // into the interface's orientation with a bottom-left origin.
   const ioskit::Application* application = ioskit::Application::shared();
   const InterfaceOrientation orientation =
       ioskit::Device::current().systemVersionFloat() >= 8.0f || !application
           ? InterfaceOrientation::Portrait
           : application->statusBarOrientation();
+  // This view's frame is in the interface's orientation; the rewrites take its sides in the orientation the
+  // rectangles come in, which in landscape swaps them.
   ioskit::Size frameSize = frame().size;
   if (ioskit::isLandscape(orientation)) std::swap(frameSize.width, frameSize.height);
   const double w = frameSize.width;
   const double h = frameSize.height;
-  // The height of the interface, from which the caret is placed.
-  const double interfaceHeight = ioskit::isLandscape(orientation) ? w : h;
   const ioskit::Point origin = originInWindow();
   auto toView = [&](ioskit::Rect r) {
     const double x = r.origin.x;
@@ -332,9 +332,8 @@ void MREAGLView::onKeyboardNotification(const ioskit::Notification& notification
   } else if (notification.name == Keyboard::kDidShowNotification) {
     dispatcher->keyboardDidShow(info);
     // The caret stands a line of small text (12 points) above the keyboard, in this view's points.
-    caretRect_ = ioskit::Rect{
-        {endPoints.origin.x, interfaceHeight - (endPoints.origin.y + endPoints.size.height + kSmallFontSize)},
-        {endPoints.size.width, 0}};
+    const double caretY = frame().size.height - (endPoints.origin.y + endPoints.size.height + kSmallFontSize);
+    caretRect_ = ioskit::Rect{{endPoints.origin.x, caretY}, {endPoints.size.width, 0}};
     isKeyboardShown_ = true;
   } else if (notification.name == Keyboard::kWillHideNotification) {
     dispatcher->keyboardWillHide(info);
