@@ -42,6 +42,7 @@ struct TimerHashEntry {
 
 namespace {
 
+constexpr std::size_t kScriptHandlerRoom = 20;
 constexpr std::size_t kFunctionQueueRoom = 30;
 constexpr std::int64_t kTimersPerTarget = 10;
 
@@ -66,6 +67,7 @@ TimerTargetSelector* timerAt(const TimerHashEntry* entry, std::int64_t index) {
 }  // namespace
 
 Scheduler::Scheduler() {
+  scriptHandlerEntries_.reserve(kScriptHandlerRoom);
   functionsToPerform_.reserve(kFunctionQueueRoom);
 }
 
