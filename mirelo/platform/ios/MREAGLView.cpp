@@ -259,8 +259,9 @@ void MREAGLView::onKeyboardNotification(const ioskit::Notification& notification
   using ioskit::InterfaceOrientation;
   using ioskit::Keyboard;
   // The platform gives the keyboard in window points: from system 8 on in the interface's own orientation,
-  // before 8 in the screen's fixed coordinates (the device held upright), in which this view's frame is
-  // measured too. Either way the rectangles turn into the interface's orientation with a bottom-left origin.
+  // before 8 in the screen's fixed coordinates (the device held upright). This view's frame is in the
+  // interface's orientation; w and h below are its sides in the coordinates the keyboard comes in. Either
+  // way the rectangles turn into the interface's orientation with a bottom-left origin.
   const ioskit::Application* application = ioskit::Application::shared();
   const InterfaceOrientation orientation =
       ioskit::Device::current().systemVersionFloat() >= 8.0f || !application
@@ -287,7 +288,7 @@ void MREAGLView::onKeyboardNotification(const ioskit::Notification& notification
       case InterfaceOrientation::LandscapeRight:
         return ioskit::Rect{{y, x}, {height, width}};
       case InterfaceOrientation::LandscapeLeft:
-        return ioskit::Rect{{y, w - x - width}, {height, width}};
+        return ioskit::Rect{{h - y - height, w - x - width}, {height, width}};
       default:
         return r;
     }
