@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <tinyxml2.h>
@@ -14,6 +12,7 @@
 #include "ioskit/foundation/FileManager.h"
 #include "ioskit/foundation/StandardDirectories.h"
 #include "ioskit/foundation/UserDefaults.h"
+#include "mirelo/platform/FileUtils.h"
 #include "mirelo/platform/UserSettings.h"
 
 namespace {
@@ -26,11 +25,6 @@ const std::string& legacyPath() {
     return caches + "/UserDefault.xml";
   }();
   return path;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -58,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // key inside a comment or a processing instruction, which is never read.
   if (sound != -12345) {
     tinyxml2::XMLDocument left;
-    const std::string text = readFile(path);
-    if (!text.empty() && left.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS && left.RootElement() &&
-        left.RootElement()->FirstChildElement("soundSettingKey"))
+    // Read as the migration reads it.
+    const std::string text = mirelo::FileUtils::getInstance()->readTextFile(path);
+    if (!text.empty() && left.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS &&
+        left.RootElement() && left.RootElement()->FirstChildElement("soundSettingKey"))
       __builtin_trap();
     ioskit::UserDefaults::resetStandardUserDefaults();
     if (settings->getIntegerForKey("soundSettingKey", -12345) != sound) __builtin_trap();

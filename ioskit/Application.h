@@ -44,11 +44,14 @@ class Application {
   // The main loop: one pass per display refresh until quit() (sdl: paced at 60 Hz, the window's close
   // button quits; headless: IOSKIT_FRAMES refreshes, default 600, of virtual time).
   void run();
-  // Ends the main loop: the pass under way draws no frame, and run returns.
+  // Ends the main loop: run returns after the pass under way. From then on a pass stops once it has read the
+  // backend's events, so a quit that comes with them (the window's close button) or between passes
+  // (Headless::close) draws no further frame; what is posted to the main loop runs at shutdown.
   void quit() { quit_ = true; }
   bool isQuitting() const { return quit_; }
-  // One pass: backend events, posted callbacks, layout, the clock, display links. Works without an
-  // application too (posted callbacks, clock and display links only).
+  // One pass: backend events, posted callbacks, layout, the clock, display links (once the application has
+  // quit, the events only). Works without an application too (posted callbacks, clock and display links
+  // only).
   static void refreshOnce();
 
   ApplicationDelegate* delegate() const { return delegate_.get(); }

@@ -30,8 +30,8 @@ class Headless {
   static void compose(const std::string& markedText);
   static void commitComposition();
 
-  // What the window's close button does: the pass under way draws no frame, Application::run returns, and
-  // the application can terminate.
+  // What the window's close button does: the application quits, so no further pass draws a frame and
+  // Application::run returns; Application::shutdown then runs what was posted and terminates.
   static void close();
 
   static bool enterBackground();

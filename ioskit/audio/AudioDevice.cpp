@@ -88,6 +88,18 @@ void takeDeviceLocked(DeviceState& s, ALCdevice* device) {
   if (freq > 0) s.frequency = freq;
 }
 
+// Closes the shared device with the contexts kept on it (those given back, and a loopback device's keeper);
+// the mutex is held.
+void closeDeviceLocked(DeviceState& s) {
+  for (ALCcontext* context : s.prepared) alcDestroyContext(context);
+  s.prepared.clear();
+  if (s.keeper) alcDestroyContext(s.keeper);
+  s.keeper = nullptr;
+  alcCloseDevice(s.device);
+  s.device = nullptr;
+  s.loopback = false;
+}
+
 }  // namespace
 
 ALCdevice* AudioDevice::acquire() {
@@ -118,12 +130,7 @@ void AudioDevice::release(ALCdevice* device) {
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (device != s.device || s.users == 0) return;
-  if (--s.users == 0 && !s.loopback) {
-    for (ALCcontext* context : s.prepared) alcDestroyContext(context);
-    s.prepared.clear();
-    alcCloseDevice(s.device);
-    s.device = nullptr;
-  }
+  if (--s.users == 0 && !s.loopback) closeDeviceLocked(s);
 }
 
 const ALCint* AudioDevice::contextAttributes() {
@@ -210,9 +217,7 @@ bool AudioDevice::installLoopback(int frequency) {
   for (int i = 0; i < 8; ++i) s.attributes[i] = attrs[i];
   s.keeper = alcCreateContext(s.device, s.attributes);
   if (!s.keeper) {
-    alcCloseDevice(s.device);
-    s.device = nullptr;
-    s.loopback = false;
+    closeDeviceLocked(s);
     return false;
   }
   return true;
@@ -242,13 +247,7 @@ void AudioDevice::uninstallLoopback() {
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.device || !s.loopback || s.users != 0) return;
-  for (ALCcontext* context : s.prepared) alcDestroyContext(context);
-  s.prepared.clear();
-  alcDestroyContext(s.keeper);
-  s.keeper = nullptr;
-  alcCloseDevice(s.device);
-  s.device = nullptr;
-  s.loopback = false;
+  closeDeviceLocked(s);
 }
 
 int AudioDevice::frequency() {

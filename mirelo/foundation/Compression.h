@@ -9,7 +9,8 @@ namespace mirelo {
 // more is treated as hostile (a decompression bomb) and refused.
 constexpr size_t kMaxInflatedSize = size_t{256} * 1024 * 1024;
 
-// First buffer size of inflateMemory; it doubles as the stream needs.
+// First buffer size of inflateMemory, and of inflateMrzBuffer where the stated length is larger; the
+// buffer doubles as the stream needs.
 constexpr size_t kInflateFirstBufferSize = 256 * 1024;
 
 // Length of the header of an "MRZ!" container: magic, compression type, version, reserved, length.
@@ -25,8 +26,10 @@ bool isGzipBuffer(const unsigned char* bytes, size_t length);
 // stores a malloc'ed buffer holding that many inflated bytes in out (the caller frees it). Returns -1
 // with out null when the header is wrong (magic, compression type other than 0, version above 2), the
 // stated length is 0 or above limit (never more than kMaxInflatedSize), or the body does not inflate to
-// exactly that length. The buffer grows with the body, so a header's claim alone reserves no memory. The
-// scrambled variant is refused: there is no key to unscramble it.
+// exactly that length. The buffer grows with what the body inflates to (to the stated length and one byte
+// at most, which tells a longer body apart), so a header's claim alone reserves no more than
+// kInflateFirstBufferSize. The scrambled variant is refused: there is no key to
+// unscramble it.
 int32_t inflateMrzBuffer(const unsigned char* bytes, size_t length, unsigned char** out,
                          size_t limit = kMaxInflatedSize);
 

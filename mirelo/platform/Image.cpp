@@ -10,7 +10,6 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -96,16 +95,25 @@ bool Image::isCompressed() const {
   return isCompressedPixelFormat(renderPixelFormat_);
 }
 
+namespace {
+
+// The longest side under a GL whose largest texture side is glLimit (0 while the GL is not known): kMaxSide,
+// or the GL's limit where that is smaller.
+int32_t sideWithin(int glLimit) {
+  return glLimit > 0 && glLimit < Image::kMaxSide ? glLimit : Image::kMaxSide;
+}
+
+}  // namespace
+
 int32_t Image::maxSide() {
-  const int glLimit = Configuration::getInstance()->getMaxTextureSize();  // 0 until the GL is known
-  return glLimit > 0 && glLimit < kMaxSide ? glLimit : kMaxSide;
+  return sideWithin(Configuration::getInstance()->getMaxTextureSize());
 }
 
 int64_t Image::defaultPixelBudget() {
   // Read on the launch's read-ahead thread too; the configuration keeps the limit in an atomic.
   const int glLimit = Configuration::getInstance()->getMaxTextureSize();
   if (glLimit <= 0) return kPixelBudgetWithoutGL;
-  const int64_t side = std::min(glLimit, kMaxSide);
+  const int64_t side = sideWithin(glLimit);
   return side * side;
 }
 
@@ -272,8 +280,8 @@ struct PngDecoding {
   static bool decode(png_structp png, png_infop info, PngDecoding* io, Image* image) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, io, &PngDecoding::read);
-    png_set_user_limits(png, static_cast<png_uint_32>(Image::maxSide()),
-                        static_cast<png_uint_32>(Image::maxSide()));
+    const auto side = static_cast<png_uint_32>(Image::maxSide());
+    png_set_user_limits(png, side, side);
     // These chunks are read whole into memory of the size their header declares, whatever the file holds
     // (libpng only warns when that exceeds its chunk limit); none of them matters for the pixels, so they are
     // skipped unread. Every chunk that remains is either streamed (IDAT) or of a small fixed size.
@@ -505,9 +513,8 @@ bool Image::initWithTiffData(const unsigned char* bytes, size_t length) {
   TIFFOpenOptionsSetErrorHandlerExtR(options, &tiffSilence, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, &tiffSilence, nullptr);
   // Strips and tiles of a hostile file may claim any size; no single allocation may exceed the largest
-  // image the budget allows, at up to 8 bytes a pixel (16-bit RGBA).
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options,
-                                      static_cast<tmsize_t>(std::max<int64_t>(getPixelBudget(), 1) * 8));
+  // image the budget allows, at up to 8 bytes a pixel (16-bit RGBA). The budget is never below one pixel.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(getPixelBudget() * 8));
   TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &stream, &tiffRead, &tiffWrite, &tiffSeek, &tiffClose,
                                  &tiffSize, &tiffMap, &tiffUnmap, options);
   TIFFOpenOptionsFree(options);

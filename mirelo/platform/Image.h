@@ -67,7 +67,7 @@ class Image : public Ref {
   static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
   // The most pixels (of the largest level) this image will decode; set before an init call. 0 (the
-  // initial value) follows defaultPixelBudget() at the time of the decode.
+  // initial value), or less, follows defaultPixelBudget() at the time of the decode.
   void setPixelBudget(int64_t pixels) { pixelBudget_ = pixels; }
   int64_t getPixelBudget() const { return pixelBudget_ > 0 ? pixelBudget_ : defaultPixelBudget(); }
   // maxSide() squared once the GL is known, else kPixelBudgetWithoutGL.

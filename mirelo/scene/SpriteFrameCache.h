@@ -16,9 +16,12 @@ class Texture2D;
 // in one of four formats (0 to 3). The first sheet that defines a name wins. One instance per process.
 //
 // Values are read through the Value conversions, as sheet writers rely on: a missing key reads as 0 or
-// false, a malformed geometry string as a zero rectangle, point or size. Such an entry, or one with a
-// negative size or a rectangle that leaves the texture, is added with a log line. Only a measure that is
-// not a finite number keeps a frame out; the rest of the sheet still loads.
+// false, a value of another kind as it converts (text as the number it begins with), a malformed geometry
+// string as a zero rectangle, point or size, and an entry that is not a dictionary as a frame of zeros. Such
+// an entry, or one with a negative size or a rectangle that leaves the texture, is added all the same, with
+// a log line naming its first fault. Only a measure that is not a finite number keeps a frame out; the rest
+// of the sheet still loads. Metadata that is not a dictionary reads as format 0; a sheet whose frames are not
+// a dictionary, or whose format is unknown, adds nothing.
 class SpriteFrameCache : public Ref {
  public:
   static SpriteFrameCache* getInstance();

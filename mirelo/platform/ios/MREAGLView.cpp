@@ -287,7 +287,7 @@ void MREAGLView::onKeyboardNotification(const ioskit::Notification& notification
       case InterfaceOrientation::LandscapeRight:
         return ioskit::Rect{{y, x}, {height, width}};
       case InterfaceOrientation::LandscapeLeft:
-        return ioskit::Rect{{y, w - x - width}, {height, width}};
+        return ioskit::Rect{{h - y - height, w - x - width}, {height, width}};
       default:
         return r;
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ioskit/Application.h"
@@ -15,8 +16,11 @@
 #include "ioskit/GLContext.h"
 #include "ioskit/GLLayer.h"
 #include "ioskit/Headless.h"
+#include "ioskit/Keyboard.h"
 #include "ioskit/RunLoop.h"
 #include "ioskit/Screen.h"
+#include "ioskit/foundation/NotificationCenter.h"
+#include "ioskit/foundation/PlistValue.h"
 #include "mirelo/foundation/Acceleration.h"
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/Configuration.h"
@@ -443,6 +447,59 @@ TEST_F(ShellTest, TheKeyboardReachesTheDispatcherAlikeInEveryOrientationAndSyste
     EXPECT_NE(heard[1][1].find(" -> 0,0 "), std::string::npos) << heard[1][1];
     EXPECT_EQ(carets[1].size.width, view->frame().size.width);
   }
+}
+
+// A keyboard that is neither at the interface's left edge nor across its width (a split or floating one):
+// before system 8 its frame comes in the screen's fixed coordinates, turned as the interface is turned, and
+// the view turns it back to where it stands in the interface.
+TEST_F(ShellTest, AKeyboardFrameInFixedCoordinatesTurnsBackToWhereItStandsInTheInterface) {
+  using ioskit::InterfaceOrientation;
+  using ioskit::Keyboard;
+  struct Row {
+    InterfaceOrientation orientation;
+    ioskit::Rect fixed;  // {{40, 60}, {200, 100}} of the 320 x 200 interface, in the 200 x 320 fixed space
+  };
+  const ioskit::Rect inInterface{{40, 60}, {200, 100}};
+  const Row rows[] = {
+      {InterfaceOrientation::LandscapeRight, {{40, 40}, {100, 200}}},  // the device's top edge on the left
+      {InterfaceOrientation::LandscapeLeft, {{60, 80}, {100, 200}}},   // the device's top edge on the right
+  };
+  TypingClient client;
+  TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
+  dispatcher->addDelegate(&client);
+  dispatcher->setKeyboardOwner(&client);
+  auto* view = static_cast<MREAGLView*>(Director::getInstance()->getGLView()->getEAGLView());
+  ioskit::Application* application = ioskit::Application::shared();
+  const unsigned declared = application->declaredOrientations();
+  application->setDeclaredOrientations(ioskit::kOrientationMaskAll);
+  const std::string version = ioskit::Device::current().systemVersion();
+  auto show = [&](const ioskit::Rect& r) {
+    ioskit::PlistValue frame = ioskit::PlistValue::array(
+        {ioskit::PlistValue::real(r.origin.x), ioskit::PlistValue::real(r.origin.y),
+         ioskit::PlistValue::real(r.size.width), ioskit::PlistValue::real(r.size.height)});
+    ioskit::PlistValue info = ioskit::PlistValue::dictionary();
+    info.set(Keyboard::kFrameBeginUserInfoKey, frame);
+    info.set(Keyboard::kFrameEndUserInfoKey, frame);
+    client.log.clear();
+    ioskit::NotificationCenter::defaultCenter().post(Keyboard::kDidShowNotification, nullptr,
+                                                     std::move(info));
+    return std::make_pair(client.log, view->caretRectForPosition({}));
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.orientation));
+    ASSERT_TRUE(application->rotateTo(row.orientation));
+    ioskit::Device::current().setSystemVersion("8.0");
+    const auto fromEight = show(inInterface);
+    ioskit::Device::current().setSystemVersion("7.1");
+    const auto beforeEight = show(row.fixed);
+    ASSERT_EQ(fromEight.first.size(), 1u);
+    EXPECT_EQ(beforeEight.first, fromEight.first);
+    EXPECT_EQ(beforeEight.second, fromEight.second);
+  }
+  ioskit::Device::current().setSystemVersion(version);
+  application->setDeclaredOrientations(declared);
+  dispatcher->setKeyboardOwner(nullptr);
+  dispatcher->removeDelegate(&client);
 }
 
 // What the director sets up once it has its view: the texture cache, with the GL's real limits behind the
