@@ -102,12 +102,26 @@ void MatrixKernels::crossVec3(const Vec3& a, const Vec3& b, Vec3* dst) {
   dst->z = z;
 }
 
-void MatrixKernels::transformPoints(const float* m, const float* points, float* dst, int count,
-                                    std::size_t stride) {
-  const Float4 c[4] = {load(m), load(m + 4), load(m + 8), load(m + 12)};
-  const auto* from = reinterpret_cast<const unsigned char*>(points);
-  auto* to = reinterpret_cast<unsigned char*>(dst);
-  for (int i = 0; i < count; ++i, from += stride, to += stride) {
+namespace {
+
+// One record of transformRecords. With the stride known here, the rest of the record is read first (the
+// two records may be one), the transformed position goes out as one vector whose fourth lane lands on the
+// rest's first word, and the rest follows over it. kStride 0 stands for a stride known only at run time.
+template <std::size_t kStride>
+inline void transformRecord(const Float4 c[4], const unsigned char* from, unsigned char* to,
+                            std::size_t stride) {
+  if constexpr (kStride >= 16) {
+    // Three single loads: the compiler turns a copy of all three into moves through the stack.
+    float x, y, z;
+    std::memcpy(&x, from, sizeof x);
+    std::memcpy(&y, from + 4, sizeof y);
+    std::memcpy(&z, from + 8, sizeof z);
+    const Float4 r = combineColumns(c, x, y, z, 1.0f);
+    unsigned char rest[kStride - 12];
+    std::memcpy(rest, from + 12, sizeof rest);
+    store(reinterpret_cast<float*>(to), r);
+    std::memcpy(to + 12, rest, sizeof rest);
+  } else {
     float p[3];
     std::memcpy(p, from, sizeof p);
     const Float4 r = combineColumns(c, p[0], p[1], p[2], 1.0f);
@@ -115,6 +129,28 @@ void MatrixKernels::transformPoints(const float* m, const float* points, float* 
     p[1] = r[1];
     p[2] = r[2];
     std::memcpy(to, p, sizeof p);
+    if (from != to) std::memcpy(to + 12, from + 12, stride - 12);
+  }
+}
+
+template <std::size_t kStride>
+void transformRecordsOf(const Float4 c[4], const unsigned char* from, unsigned char* to, int count,
+                        std::size_t stride) {
+  for (int i = 0; i < count; ++i, from += stride, to += stride) transformRecord<kStride>(c, from, to, stride);
+}
+
+}  // namespace
+
+void MatrixKernels::transformRecords(const float* m, const void* source, void* dst, int count,
+                                     std::size_t stride) {
+  const Float4 c[4] = {load(m), load(m + 4), load(m + 8), load(m + 12)};
+  const auto* from = static_cast<const unsigned char*>(source);
+  auto* to = static_cast<unsigned char*>(dst);
+  // The renderer's vertices (position, colour, texture coordinates) get a loop of their own size.
+  if (stride == 24) {
+    transformRecordsOf<24>(c, from, to, count, stride);
+  } else {
+    transformRecordsOf<0>(c, from, to, count, stride);
   }
 }
 

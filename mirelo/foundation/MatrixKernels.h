@@ -27,10 +27,11 @@ class MatrixKernels {
   static void transformVec4(const float* m, const Vec4& v, Vec4* dst);
   // dst = a x b.
   static void crossVec3(const Vec3& a, const Vec3& b, Vec3* dst);
-  // Puts count points through m: the three floats of each source point, stride bytes after the one before,
-  // give the x, y and z of m x (x, y, z, 1) at the same place in dst. dst may be the source; it is only
-  // written, never read (it may be memory mapped for writing).
-  static void transformPoints(const float* m, const float* points, float* dst, int count, std::size_t stride);
+  // Copies count records of stride bytes (at least 12, a multiple of 4) from source to dst, each with the
+  // three floats at its start, (x, y, z), replaced by the x, y and z of m x (x, y, z, 1); the rest of the
+  // record as it is. dst may be source; otherwise the two do not overlap. dst is only written, never read
+  // (it may be memory mapped for writing).
+  static void transformRecords(const float* m, const void* source, void* dst, int count, std::size_t stride);
   // Whether the rectangle from (0, 0) to (width, height) in the plane z = 0, put through projection x
   // transform, reaches into the clip volume's x and y range. A corner at or behind the eye (w not above
   // 0) has no place on the screen: the answer is then yes, and the GL's own clipping decides.

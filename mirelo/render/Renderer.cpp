@@ -73,9 +73,7 @@ void copyTransformed(const TexturedVertex* source, TexturedVertex* destination, 
                      const Mat4& modelView) {
   static_assert(offsetof(TexturedVertex, vertices) == 0 && sizeof(Vec3) == 3 * sizeof(float),
                 "a vertex starts with its three position floats");
-  std::memcpy(destination, source, sizeof(TexturedVertex) * static_cast<size_t>(count));
-  MatrixKernels::transformPoints(modelView.m, &source->vertices.x, &destination->vertices.x, count,
-                                 sizeof(TexturedVertex));
+  MatrixKernels::transformRecords(modelView.m, source, destination, count, sizeof(TexturedVertex));
 }
 
 }  // namespace

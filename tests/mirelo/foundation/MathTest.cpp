@@ -582,40 +582,59 @@ TEST(MatrixKernels, ScaleTranslationProductMatchesTheFullOneAndRefusesAnythingEl
 
 // Points spread through a larger record (as positions in vertices) are transformed, into other records or
 // in place, exactly as a single vector is, and the bytes between them are left alone.
-TEST(MatrixKernels, TransformPointsInPlaceLeavesTheRestOfEachRecord) {
+// Records of the renderer's vertex size (its own loop), of 16 bytes (the position and one word) and of
+// sizes that only the general loop takes.
+template <std::size_t kTail>
+void checkTransformRecords() {
   struct Record {
     float position[3];
-    unsigned char tail[12];
+    unsigned char tail[kTail];
   };
+  SCOPED_TRACE(sizeof(Record));
   Mat4 m;
   Mat4::createRotation(axisAngle(0, 0, 1, 0.3f), &m);
   m.m[12] = 5;
   m.m[13] = -7;
   m.m[14] = 0.5f;
   m.m[0] *= 2;
-  // Five: a group of four and one left over.
-  Record records[5] = {{{1, 2, 3}, {}},
-                       {{-4, 0.25f, 0}, {}},
-                       {{1e6f, -1e-6f, 7}, {}},
-                       {{0.1f, 0.2f, 0.3f}, {}},
-                       {{-3e-3f, 5e4f, -2}, {}}};
-  for (Record& r : records) std::memset(r.tail, 0xAB, sizeof r.tail);
+  const float positions[5][3] = {
+      {1, 2, 3}, {-4, 0.25f, 0}, {1e6f, -1e-6f, 7}, {0.1f, 0.2f, 0.3f}, {-3e-3f, 5e4f, -2}};
+  const auto tailOf = [](int i, std::size_t b) { return static_cast<unsigned char>(0x80 + i * 16 + b); };
+  Record records[5];
   Vec3 expected[5];
-  for (int i = 0; i < 5; ++i)
-    m.transformVector(records[i].position[0], records[i].position[1], records[i].position[2], 1,
-                      &expected[i]);
+  for (int i = 0; i < 5; ++i) {
+    std::memcpy(records[i].position, positions[i], sizeof positions[i]);
+    // A different byte in every place of every tail, so that a misplaced or skipped copy shows; some of them
+    // would be not-a-number patterns were they read as floats.
+    for (std::size_t b = 0; b < kTail; ++b) records[i].tail[b] = tailOf(i, b);
+    m.transformVector(positions[i][0], positions[i][1], positions[i][2], 1, &expected[i]);
+  }
   // Into other records, then in place.
   Record copies[5];
-  for (Record& r : copies) std::memset(&r, 0xCD, sizeof r);
-  MatrixKernels::transformPoints(m.m, records[0].position, copies[0].position, 5, sizeof(Record));
-  MatrixKernels::transformPoints(m.m, records[0].position, records[0].position, 5, sizeof(Record));
+  std::memset(copies, 0xCD, sizeof copies);
+  MatrixKernels::transformRecords(m.m, records, copies, 5, sizeof(Record));
+  MatrixKernels::transformRecords(m.m, records, records, 5, sizeof(Record));
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(std::memcmp(records[i].position, &expected[i], sizeof expected[i]), 0);
     EXPECT_EQ(std::memcmp(copies[i].position, &expected[i], sizeof expected[i]), 0);
-    for (unsigned char byte : records[i].tail) EXPECT_EQ(byte, 0xAB);
-    for (unsigned char byte : copies[i].tail) EXPECT_EQ(byte, 0xCD);
+    for (std::size_t b = 0; b < kTail; ++b) {
+      EXPECT_EQ(records[i].tail[b], tailOf(i, b));
+      EXPECT_EQ(copies[i].tail[b], tailOf(i, b));
+    }
   }
+  // A count of zero writes nothing.
+  Record untouched;
+  std::memset(&untouched, 0xCD, sizeof untouched);
+  MatrixKernels::transformRecords(m.m, records, &untouched, 0, sizeof(Record));
+  for (std::size_t b = 0; b < kTail; ++b) EXPECT_EQ(untouched.tail[b], 0xCD);
+}
+
+TEST(MatrixKernels, TransformRecordsMovesThePositionAndCopiesTheRest) {
+  checkTransformRecords<12>();
+  checkTransformRecords<4>();
+  checkTransformRecords<8>();
+  checkTransformRecords<20>();
 }
 
 }  // namespace
