@@ -115,10 +115,7 @@ void Mat4::createRotation(const Quaternion& q, Mat4* dst) {
 }
 
 void Mat4::createTranslation(float x, float y, float z, Mat4* dst) {
-  *dst = IDENTITY;
-  dst->m[12] = x;
-  dst->m[13] = y;
-  dst->m[14] = z;
+  MatrixKernels::scaleTranslation(1, 1, 1, x, y, z, dst->m);
 }
 
 bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const {

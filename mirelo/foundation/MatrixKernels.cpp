@@ -65,6 +65,14 @@ bool MatrixKernels::multiplyScaleTranslation(const float* m1, const float* m2, f
   return true;
 }
 
+void MatrixKernels::scaleTranslation(float sx, float sy, float sz, float tx, float ty, float tz,
+                                     float* dst) {
+  store(dst, Float4{sx, 0, 0, 0});
+  store(dst + 4, Float4{0, sy, 0, 0});
+  store(dst + 8, Float4{0, 0, sz, 0});
+  store(dst + 12, Float4{tx, ty, tz, 1});
+}
+
 void MatrixKernels::multiplyMatrixScalar(const float* m, float scalar, float* dst) {
   const Float4 s = splat(scalar);
   const Float4 r[4] = {load(m) * s, load(m + 4) * s, load(m + 8) * s, load(m + 12) * s};

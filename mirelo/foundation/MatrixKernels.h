@@ -18,6 +18,10 @@ class MatrixKernels {
   // fourth, the same numbers as multiplyMatrix gives for finite inputs. False, dst untouched, for any
   // other m2.
   static bool multiplyScaleTranslation(const float* m1, const float* m2, float* dst);
+  // dst = the matrix that scales by (sx, sy, sz) and then translates by (tx, ty, tz), written a column at a
+  // time: a reader that loads a column at once (as multiplyScaleTranslation does) gets it from the store
+  // still in flight, where single floats written one by one would make it wait for them to retire.
+  static void scaleTranslation(float sx, float sy, float sz, float tx, float ty, float tz, float* dst);
   // Every element of m times scalar.
   static void multiplyMatrixScalar(const float* m, float scalar, float* dst);
   static void transposeMatrix(const float* m, float* dst);

@@ -775,10 +775,12 @@ const Mat4& Node::getNodeToParentTransform() const {
 
   const bool unrotated = rotationQuat_.x == 0 && rotationQuat_.y == 0 && rotationQuat_.z == 0 &&
                          rotationQuat_.w == 1 && rotationZ_X_ == rotationZ_Y_;
+  float* m = transform_.m;
   if (unrotated && !needsSkewMatrix) {
-    // The common case of a node moved every frame: the products below reduce to a translation by the
-    // position less the anchor, written directly (the same numbers, without two matrix products).
-    Mat4::createTranslation(x - anchorPoint.x, y - anchorPoint.y, z, &transform_);
+    // The common case of a node moved every frame: the products below reduce to the scale and a
+    // translation by the position less the anchor, written directly (the same numbers, without two matrix
+    // products) and a column at a time, as the product with the parent's transform reads them back.
+    MatrixKernels::scaleTranslation(scaleX_, scaleY_, scaleZ_, x - anchorPoint.x, y - anchorPoint.y, z, m);
   } else {
     Mat4 translation;
     if (needsSkewMatrix) {
@@ -794,34 +796,32 @@ const Mat4& Node::getNodeToParentTransform() const {
       const float radiansY = -rotationZ_Y_ * kRadiansPerDegree;
       const float cx = std::cos(radiansX), sx = std::sin(radiansX);
       const float cy = std::cos(radiansY), sy = std::sin(radiansY);
-      float* m = rotation.m;
+      float* r = rotation.m;
       for (int column = 0; column < 3; ++column) {
-        const float a = m[column * 4];
-        const float b = m[column * 4 + 1];
-        m[column * 4] = cy * a - sx * b;
-        m[column * 4 + 1] = sy * a + cx * b;
+        const float a = r[column * 4];
+        const float b = r[column * 4 + 1];
+        r[column * 4] = cy * a - sx * b;
+        r[column * 4 + 1] = sy * a + cx * b;
       }
     }
 
     transform_ = translation * rotation;
     transform_.translate(-anchorPoint.x, -anchorPoint.y, 0);
-  }
-
-  float* m = transform_.m;
-  if (scaleX_ != 1.f) {
-    m[0] *= scaleX_;
-    m[1] *= scaleX_;
-    m[2] *= scaleX_;
-  }
-  if (scaleY_ != 1.f) {
-    m[4] *= scaleY_;
-    m[5] *= scaleY_;
-    m[6] *= scaleY_;
-  }
-  if (scaleZ_ != 1.f) {
-    m[8] *= scaleZ_;
-    m[9] *= scaleZ_;
-    m[10] *= scaleZ_;
+    if (scaleX_ != 1.f) {
+      m[0] *= scaleX_;
+      m[1] *= scaleX_;
+      m[2] *= scaleX_;
+    }
+    if (scaleY_ != 1.f) {
+      m[4] *= scaleY_;
+      m[5] *= scaleY_;
+      m[6] *= scaleY_;
+    }
+    if (scaleZ_ != 1.f) {
+      m[8] *= scaleZ_;
+      m[9] *= scaleZ_;
+      m[10] *= scaleZ_;
+    }
   }
 
   if (needsSkewMatrix) {

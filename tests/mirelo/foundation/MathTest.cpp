@@ -551,6 +551,10 @@ TEST(MatrixKernels, ScaleTranslationProductMatchesTheFullOneAndRefusesAnythingEl
   Mat4 placed;
   Mat4::createTranslation(12.5f, -40, 3, &placed);
   const Mat4 mirrored = placed * scaleMatrix(-1, 2.5f, 0.5f);
+  // The kernel that writes such a matrix whole gives the same one.
+  Mat4 written;
+  MatrixKernels::scaleTranslation(-1, 2.5f, 0.5f, 12.5f, -40, 3, written.m);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(written.m[i], mirrored.m[i]) << "element " << i;
   for (const Mat4& left : lefts) {
     for (const Mat4& right : {Mat4::IDENTITY, placed, mirrored, scaleMatrix(0, 1, 1)}) {
       Mat4 full, shortProduct;
