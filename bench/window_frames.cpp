@@ -54,6 +54,7 @@
 #include "mirelo/platform/Application.h"
 #include "mirelo/platform/GLView.h"
 #include "mirelo/platform/GLViewImpl.h"
+#include "mirelo/platform/Image.h"
 #include "mirelo/platform/ios/AppController.h"
 #include "mirelo/platform/ios/MRDirectorCaller.h"
 #include "mirelo/platform/ios/MREAGLView.h"
@@ -115,10 +116,14 @@ class WindowApp : public mirelo::Application {
     Scene* scene = Scene::create();
     if (colourLayer) scene->addChild(LayerColor::create(ColorRGBA(30, 120, 60, 255)));
     if (sprites > 0) {
+      // Through an image with premultiplied alpha, as a game's image files come: the sprites blend as
+      // the plain program does.
       const std::vector<unsigned char> pixels = sheetPixels();
+      auto* image = new Image();
+      image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), kSheet, kSheet, 8, true);
       auto* texture = new Texture2D();
-      texture->initFromData(pixels.data(), pixels.size(), PixelFormat::RGBA8888, kSheet, kSheet,
-                            Size(kSheet, kSheet));
+      texture->initFromImage(image);
+      image->release();
       std::vector<SpriteFrame*> frames;
       for (int cell = 0; cell < kCells; ++cell) {
         const float x = static_cast<float>(cell % (kSheet / kCell) * kCell);
