@@ -65,8 +65,7 @@ bool MatrixKernels::multiplyScaleTranslation(const float* m1, const float* m2, f
   return true;
 }
 
-void MatrixKernels::scaleTranslation(float sx, float sy, float sz, float tx, float ty, float tz,
-                                     float* dst) {
+void MatrixKernels::scaleTranslation(float sx, float sy, float sz, float tx, float ty, float tz, float* dst) {
   store(dst, Float4{sx, 0, 0, 0});
   store(dst + 4, Float4{0, sy, 0, 0});
   store(dst + 8, Float4{0, 0, sz, 0});
