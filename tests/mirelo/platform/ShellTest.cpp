@@ -464,15 +464,11 @@ TEST_F(ShellTest, AKeyboardFrameInFixedCoordinatesTurnsBackToWhereItStandsInTheI
       {InterfaceOrientation::LandscapeRight, {{40, 40}, {100, 200}}},  // the device's top edge on the left
       {InterfaceOrientation::LandscapeLeft, {{60, 80}, {100, 200}}},   // the device's top edge on the right
   };
-  TypingClient client;
-  TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
-  dispatcher->addDelegate(&client);
-  dispatcher->setKeyboardOwner(&client);
+  TypingSession typing;
   auto* view = static_cast<MREAGLView*>(Director::getInstance()->getGLView()->getEAGLView());
+  // As in the test before: TearDown puts back the orientations and the system version.
   ioskit::Application* application = ioskit::Application::shared();
-  const unsigned declared = application->declaredOrientations();
   application->setDeclaredOrientations(ioskit::kOrientationMaskAll);
-  const std::string version = ioskit::Device::current().systemVersion();
   auto show = [&](const ioskit::Rect& r) {
     ioskit::PlistValue frame = ioskit::PlistValue::array(
         {ioskit::PlistValue::real(r.origin.x), ioskit::PlistValue::real(r.origin.y),
@@ -480,10 +476,10 @@ TEST_F(ShellTest, AKeyboardFrameInFixedCoordinatesTurnsBackToWhereItStandsInTheI
     ioskit::PlistValue info = ioskit::PlistValue::dictionary();
     info.set(Keyboard::kFrameBeginUserInfoKey, frame);
     info.set(Keyboard::kFrameEndUserInfoKey, frame);
-    client.log.clear();
+    typing.client.log.clear();
     ioskit::NotificationCenter::defaultCenter().post(Keyboard::kDidShowNotification, nullptr,
                                                      std::move(info));
-    return std::make_pair(client.log, view->caretRectForPosition({}));
+    return std::make_pair(typing.client.log, view->caretRectForPosition({}));
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.orientation));
@@ -496,10 +492,6 @@ TEST_F(ShellTest, AKeyboardFrameInFixedCoordinatesTurnsBackToWhereItStandsInTheI
     EXPECT_EQ(beforeEight.first, fromEight.first);
     EXPECT_EQ(beforeEight.second, fromEight.second);
   }
-  ioskit::Device::current().setSystemVersion(version);
-  application->setDeclaredOrientations(declared);
-  dispatcher->setKeyboardOwner(nullptr);
-  dispatcher->removeDelegate(&client);
 }
 
 // What the director sets up once it has its view: the texture cache, with the GL's real limits behind the
