@@ -261,8 +261,6 @@ void Scheduler::unscheduleAllForTarget(void* target) {
       entry->currentTimerSalvaged = true;
     }
     entry->timers->removeAll();
-    // As if each timer had been removed in turn: a running loop goes on with whatever is added next.
-    entry->timerIndex = -1;
     if (currentTarget_ == entry) {
       currentTargetSalvaged_ = true;
     } else {
@@ -332,10 +330,13 @@ void Scheduler::performInMainThread(std::function<void()> function) {
 // ---- The frame ----------------------------------------------------------------------------------
 
 void Scheduler::runUpdateList(UpdateListEntry* list, float dt) {
-  // The successor is read after the callback: entries are never unlinked while the table is
-  // locked, and one registered by the callback further down the list still runs this frame.
-  for (UpdateListEntry* entry = list; entry; entry = entry->next) {
+  // The successor is taken before the callback runs, so an entry that the callback registers right
+  // after this one waits for the next frame. Nothing is unlinked while the table is locked (removals
+  // only mark), so the successor taken stays valid through the callback.
+  for (UpdateListEntry* entry = list; entry;) {
+    UpdateListEntry* next = entry->next;
     if (!entry->paused && !entry->markedForDeletion) entry->callback(dt);
+    entry = next;
   }
 }
 

@@ -300,6 +300,41 @@ TEST_F(SchedulerTest, PerFrameCallbacksChangingRegistrations) {
   scheduler_->unscheduleAll();
 }
 
+TEST_F(SchedulerTest, EntryRegisteredRightAfterTheRunningOneWaitsForTheNextFrame) {
+  // a is the last entry of the zero list when its first call registers b behind it: the walk has already
+  // taken a's successor (none), so b first runs in the following frame.
+  Target a("a", &log_), b("b", &log_);
+  scheduler_->scheduleUpdate(&a, 0, false);
+  bool registered = false;
+  a.onUpdate = [&] {
+    if (registered) return;
+    registered = true;
+    scheduler_->scheduleUpdate(&b, 0, false);
+  };
+  frames({0.1f, 0.1f});
+  EXPECT_EQ(log_, (std::vector<std::string>{"a", "a", "b"}));
+  scheduler_->unscheduleAll();
+}
+
+TEST_F(SchedulerTest, TimerScheduledAfterClearingItsOwnTargetStartsNextFrame) {
+  // The tick clears its whole target and schedules a new timer: the running loop has passed the only
+  // place, so the new timer has its silent first update in the next frame and fires in the one after.
+  Target target("t", &log_);
+  bool cleared = false;
+  target.onTick = [&] {
+    if (cleared) return;
+    cleared = true;
+    scheduler_->unscheduleAllForTarget(&target);
+    scheduler_->schedule(kTock, &target, 0, kRepeatForever, 0, false);
+  };
+  scheduler_->schedule(kTick, &target, 0, kRepeatForever, 0, false);
+  frames({0, 0.1f, 0.1f});
+  EXPECT_EQ(log_, (std::vector<std::string>{"t.tick"}));
+  frames({0.1f});
+  EXPECT_EQ(log_, (std::vector<std::string>{"t.tick", "t.tock"}));
+  scheduler_->unscheduleAll();
+}
+
 TEST_F(SchedulerTest, UnscheduleAllWithMinPriority) {
   Target low("low", &log_), zero("zero", &log_), mid("mid", &log_), high("high", &log_),
       timed("timed", &log_);
