@@ -325,10 +325,7 @@ void GameLayer::grabItem(Item* item) {
     grabTnt(item);
     return;
   }
-  // Drawn once: a lucky bag under the clover draws its worth anew at every look, and the sound, the
-  // popup and the money must agree.
-  const float value = item->getValue();
-  playEffect(valueSound(value));
+  playEffect(valueSound([item] { return item->getValue(); }));
   holding_ = canThrow_ = true;
   claw_->showGrabPose();
 
@@ -350,7 +347,6 @@ void GameLayer::grabItem(Item* item) {
   if (isMouse(kind)) item->stopActionByTag(tags::kWalk);
 
   reeled_ = Retained<Item>(item);
-  reeledValue_ = value;
   pullSoundId_ = playEffect("pull.mp3", true);
 }
 
@@ -393,7 +389,8 @@ void GameLayer::onItemReeledIn(Item* item) {
   reeled_ = {};
   if (item) item->stopActionByTag(tags::kReel);
   claw_->stopActionByTag(tags::kShot);
-  collectItem(item ? item->getKind() : Tnt, item ? static_cast<int>(reeledValue_) : 0);
+  // Worth what it is worth now: a lucky bag under the clover draws again here.
+  collectItem(item ? item->getKind() : Tnt, item ? static_cast<int>(item->getValue()) : 0);
   miner_->stopPulling();
   stopEffect(pullSoundId_);
   Retained<Item> paid(item);

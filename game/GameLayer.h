@@ -147,7 +147,6 @@ class GameLayer : public mirelo::Layer {
   mirelo::ui::Button* soundButton_ = nullptr;  // the pause panel's sound switch
   Score* scorePopup_ = nullptr;                // the popup made last, while it flies
   Retained<Item> reeled_;
-  float reeledValue_ = 0;  // what the thing on its way up pays, drawn once when it was grabbed
   int countGain_ = 0;
   int shownMoney_ = 0;
   unsigned warningSoundId_ = 0;

@@ -144,9 +144,9 @@ Vec2 hangingOffset(float itemHeight, float clawHeight, float angle, bool tablet)
   return {-d * std::sin(a), -d * std::cos(a)};
 }
 
-const char* valueSound(float value) {
-  if (value < 50) return "low-value.mp3";
-  if (value < 500) return "normal-value.mp3";
+const char* valueSound(const std::function<float()>& value) {
+  if (value() < 50) return "low-value.mp3";
+  if (value() < 500) return "normal-value.mp3";
   return "high-value.mp3";
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "mirelo/foundation/Rect.h"
 #include "mirelo/foundation/Size.h"
 #include "mirelo/foundation/Vec2.h"
@@ -64,8 +66,9 @@ bool isInReach(const mirelo::Vec2& clawPosition, const mirelo::Size& clawSize,
 float reelDuration(const mirelo::Vec2& from, const mirelo::Vec2& pivot, float pullSpeed);
 // Where a grabbed thing hangs below the claw's top centre.
 mirelo::Vec2 hangingOffset(float itemHeight, float clawHeight, float angle, bool tablet);
-// The effect that greets a grab, by the thing's value.
-const char* valueSound(float value);
+// The effect that greets a grab, by the thing's value. The value is asked for again at each threshold: a
+// lucky bag under the clover is worth a new draw at every look, so its sound may differ from what it pays.
+const char* valueSound(const std::function<float()>& value);
 
 // ---- mice ----
 

@@ -281,36 +281,39 @@ TEST_F(DynamiteTest, ABlastTakesTheThingOffARisingClaw) {
   EXPECT_FALSE(played("score2.mp3"));
 }
 
-// A lucky bag under the clover is worth 400 to 800, drawn when it is grabbed: the grab's sound, the popup and
-// the money all go by that one draw, whatever the generator gives later.
-TEST_F(DynamiteTest, ACloverBagIsWorthWhatItWasWorthWhenGrabbed) {
+// A lucky bag under the clover is worth a new draw of 400 to 800 at every look: the grab's sound asks at each
+// of its thresholds, and the arrival pays a draw of its own, so a bag greeted as a high value may pay less.
+TEST_F(DynamiteTest, ACloverBagDrawsItsWorthAtEveryLook) {
   Singleton::getInstance().luckyClover = 1;
   GameLayer* layer = play("tuimayman,336,80\n");  // at the resting claw
   ASSERT_NE(layer, nullptr);
-  // A draw at the grab worth below 500, and a later generator whose next draws would pay a different worth
-  // and still give money rather than dynamite or strength.
-  unsigned atGrab = 1, later = 1;
-  int worth = 0;
+  const auto worthOf = [](int draw) { return 400 + draw % 401; };
+  // At the grab: the first draw answers "below 50?" (never), the second "below 500?", here no.
+  unsigned atGrab = 1;
   for (;; ++atGrab) {
     std::srand(atGrab);
-    worth = 400 + std::rand() % 401;
-    if (worth < 500) break;
+    std::rand();
+    if (worthOf(std::rand()) >= 500) break;
   }
+  // At the arrival: the pay's draw is below 500, and the bag's next draw gives money, not dynamite or
+  // strength.
+  unsigned later = 1;
+  int paid = 0;
   for (;; ++later) {
     std::srand(later);
-    const int first = std::rand(), second = std::rand();
-    const bool money = first % 8 != 3 && first % 8 != 4 && second % 8 != 3 && second % 8 != 4;
-    if (money && 400 + first % 401 != worth) break;
+    paid = worthOf(std::rand());
+    const int outcome = std::rand() % 8;
+    if (paid < 500 && outcome != 3 && outcome != 4) break;
   }
   game_->step(1);  // the reach test's first frame only starts its timer
   std::srand(atGrab);
   game_->step(1);
   ASSERT_TRUE(layer->isHolding());
-  EXPECT_TRUE(played("normal-value.mp3"));
-  EXPECT_FALSE(played("high-value.mp3"));
+  EXPECT_TRUE(played("high-value.mp3"));
+  EXPECT_FALSE(played("normal-value.mp3"));
   std::srand(later);
   ASSERT_TRUE(stepUntil([&] { return !layer->isClawBusy(); }, 5));
-  EXPECT_EQ(Singleton::getInstance().money, worth);
+  EXPECT_EQ(Singleton::getInstance().money, paid);
   game_->leap(1);
 }
 

@@ -278,7 +278,21 @@ TEST_F(RulesTest, GrabSoundsGoByValue) {
     const char* sound;
   } cases[] = {{0, "low-value.mp3"},      {49.9f, "low-value.mp3"}, {50, "normal-value.mp3"},
                {499, "normal-value.mp3"}, {500, "high-value.mp3"},  {1200, "high-value.mp3"}};
-  for (const auto& c : cases) EXPECT_STREQ(valueSound(c.value), c.sound) << c.value;
+  for (const auto& c : cases) EXPECT_STREQ(valueSound([&] { return c.value; }), c.sound) << c.value;
+
+  // Each threshold asks again, in order, and stops asking once one holds.
+  const struct {
+    std::vector<float> answers;
+    const char* sound;
+    std::size_t asked;
+  } changing[] = {{{40, 600}, "low-value.mp3", 1},
+                  {{600, 400}, "normal-value.mp3", 2},
+                  {{400, 600}, "high-value.mp3", 2}};
+  for (const auto& c : changing) {
+    std::size_t asked = 0;
+    EXPECT_STREQ(valueSound([&] { return c.answers.at(asked++); }), c.sound) << c.answers.at(0);
+    EXPECT_EQ(asked, c.asked) << c.answers.at(0);
+  }
 }
 
 TEST_F(RulesTest, SwingAndMouseDrawsAndDynamiteIconsAndBackgrounds) {
