@@ -190,13 +190,34 @@ bool FileManager::writeAtomically(const std::string& path, const void* bytes, si
   return true;
 }
 
-std::string FileManager::moveAsideAsCorrupt(const std::string& path) {
-  std::string aside = path + kCorruptSuffix;
-  if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
-  const int error = errno;
-  aside.clear();
-  errno = error;
-  return aside;
+namespace {
+
+// Renames from onto to unless to exists. The kernel's no-replace rename makes the test and the rename one
+// step; on a file system without it, the test comes first, which leaves only a race with another writer
+// of the same name.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+std::string FileManager::moveAsideAsCorrupt(const std::string& path, unsigned maxCopies) {
+  // Every damaged copy is kept: a file damaged again must not take the place of what the first copy holds.
+  for (unsigned copy = 0; copy < maxCopies; ++copy) {
+    std::string aside = path + kCorruptSuffix;
+    if (copy > 0) aside += "." + std::to_string(copy);
+    if (renameWithoutReplacing(path, aside)) return aside;
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
 }
 
 }  // namespace ioskit

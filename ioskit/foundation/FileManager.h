@@ -31,13 +31,15 @@ class FileManager {
   // of earlier writes of the same target that died part-way are removed after a successful write.
   static bool writeAtomically(const std::string& path, const void* bytes, size_t size);
 
-  // Renames a file that cannot be read to path + kCorruptSuffix (replacing an earlier one), so that a fresh
-  // file can take its place while the old one stays for a look. The new path, or "" when the file cannot be
-  // moved (errno says why).
-  static std::string moveAsideAsCorrupt(const std::string& path);
+  // Renames a file that cannot be read to path + kCorruptSuffix, or, when an earlier copy holds that name,
+  // to the first free one of path + kCorruptSuffix + ".1", ".2", ... (at most maxCopies names are tried),
+  // so that a fresh file can take its place while every damaged one stays for a look. The new path, or ""
+  // when the file cannot be moved (errno says why; EEXIST when every name is taken).
+  static std::string moveAsideAsCorrupt(const std::string& path, unsigned maxCopies = kMaxCorruptCopies);
 
   static constexpr size_t kDefaultMaxFileSize = size_t{1} << 30;
   static constexpr const char* kCorruptSuffix = ".corrupt";
+  static constexpr unsigned kMaxCorruptCopies = 1000;
 };
 
 }  // namespace ioskit

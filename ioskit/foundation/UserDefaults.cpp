@@ -66,8 +66,8 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
     values_ = std::move(*stored);
     return;
   }
-  // The next synchronize would replace the file; what it holds is kept aside instead (only the latest
-  // unreadable file), for the player or a developer to look at.
+  // The next synchronize would replace the file; what it holds is kept aside instead, beside any copy kept
+  // earlier, for the player or a developer to look at.
   const std::string aside = FileManager::moveAsideAsCorrupt(path_);
   if (!aside.empty()) {
     log("user defaults %s are unreadable; moved aside to %s, starting from empty settings", path_.c_str(),

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 #include <dirent.h>
@@ -128,6 +129,31 @@ TEST(FileManagerTest, ASuccessfulWriteRemovesTheTemporariesOfWritesThatDied) {
   std::sort(left.begin(), left.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
+}
+
+// Each damaged copy keeps its own name: moving a file aside never replaces one moved aside before. A
+// directory in the way counts as taken too, and when every name is taken the file stays where it is.
+TEST(FileManagerTest, MoveAsideAsCorruptKeepsEveryEarlierCopy) {
+  TempFolder dir;
+  const std::string path = dir.file("scores");
+  const std::string names[] = {path + ".corrupt", path + ".corrupt.1", path + ".corrupt.2"};
+  ASSERT_TRUE(FileManager::createDirectoryAtPath(path + ".corrupt.1"));
+  dir.write("scores", "first");
+  EXPECT_EQ(FileManager::moveAsideAsCorrupt(path), names[0]);
+  dir.write("scores", "second");
+  EXPECT_EQ(FileManager::moveAsideAsCorrupt(path), names[2]);
+  EXPECT_EQ(dir.read("scores.corrupt"), "first");
+  EXPECT_EQ(dir.read("scores.corrupt.2"), "second");
+  EXPECT_TRUE(FileManager::isDirectory(names[1]));
+
+  dir.write("scores", "third");
+  errno = 0;
+  EXPECT_EQ(FileManager::moveAsideAsCorrupt(path, 3), "");
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(dir.read("scores"), "third");
+  errno = 0;
+  EXPECT_EQ(FileManager::moveAsideAsCorrupt(dir.file("missing")), "");
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(BundleTest, LooksUpResourcesOnlyInsideTheBundle) {

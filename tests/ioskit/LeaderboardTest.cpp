@@ -37,14 +37,18 @@ TEST_F(LeaderboardTest, StoreKeepsTheBestEntriesPerBoardAcrossReads) {
   EXPECT_FALSE(store.add("", {{"x", 1, 1}}));
 }
 
+// Damaged twice, the file leaves two copies: the second never takes the place of the first.
 TEST_F(LeaderboardTest, UnreadableFileIsKeptAsideNotOverwritten) {
-  const std::string garbage = "not a property list";
-  home_.write("scores/Leaderboards.plist", garbage);
-  LeaderboardStore store(path());
-  EXPECT_TRUE(store.bestScores("money").empty());
-  ASSERT_TRUE(store.add("money", {{"ann", 5, 1}}));
-  EXPECT_EQ(home_.read("scores/Leaderboards.plist.corrupt"), garbage);
-  EXPECT_EQ(store.bestScores("money"), (std::vector<Entry>{{"ann", 5, 1}}));
+  const std::string garbage[] = {"not a property list", "<plist><dict><key>money</key>"};
+  for (const std::string& damaged : garbage) {
+    home_.write("scores/Leaderboards.plist", damaged);
+    LeaderboardStore store(path());
+    EXPECT_TRUE(store.bestScores("money").empty());
+    ASSERT_TRUE(store.add("money", {{"ann", 5, 1}}));
+    EXPECT_EQ(store.bestScores("money"), (std::vector<Entry>{{"ann", 5, 1}}));
+  }
+  EXPECT_EQ(home_.read("scores/Leaderboards.plist.corrupt"), garbage[0]);
+  EXPECT_EQ(home_.read("scores/Leaderboards.plist.corrupt.1"), garbage[1]);
 }
 
 TEST_F(LeaderboardTest, MalformedEntriesAreSkipped) {

@@ -107,25 +107,28 @@ TEST(UserDefaultsTest, StandardDefaultsAreWrittenWhenTheApplicationGoesToTheBack
 }
 
 // An unreadable file is moved aside, with a log line, before the settings start empty: the next write
-// cannot destroy what it held. Only the latest one is kept.
+// cannot destroy what it held. A file damaged again goes beside the earlier copies, under a name of its own.
 TEST(UserDefaultsTest, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
   TempFolder dir;
-  const std::string broken[] = {"<plist><dict><key>a</key><integer>1", "<plist><array/></plist>",
-                                "bplist00xx"};
-  for (const auto& contents : broken) {
-    SCOPED_TRACE(contents);
-    std::string path = dir.write("d.plist", contents);
+  const struct {
+    std::string contents;
+    std::string aside;
+  } broken[] = {{"<plist><dict><key>a</key><integer>1", "d.plist.corrupt"},
+                {"<plist><array/></plist>", "d.plist.corrupt.1"},
+                {"bplist00xx", "d.plist.corrupt.2"}};
+  for (const auto& damaged : broken) {
+    SCOPED_TRACE(damaged.contents);
+    std::string path = dir.write("d.plist", damaged.contents);
     ::testing::internal::CaptureStderr();
     UserDefaults defaults(path);
     const std::string logged = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("moved aside to " + path + ".corrupt"), std::string::npos) << logged;
-    EXPECT_EQ(dir.read("d.plist.corrupt"), contents);
+    EXPECT_NE(logged.find("moved aside to " + dir.file(damaged.aside) + ","), std::string::npos) << logged;
     EXPECT_FALSE(defaults.objectForKey("a"));
     defaults.setObject("a", PlistValue::integer(7));
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_EQ(storedInteger(UserDefaults(path), "a"), 7);
-    EXPECT_EQ(dir.read("d.plist.corrupt"), contents);
   }
+  for (const auto& damaged : broken) EXPECT_EQ(dir.read(damaged.aside), damaged.contents);
 }
 
 // Writes a settings file whose two entries must agree: "gen" and a blob filled with the byte gen % 251.

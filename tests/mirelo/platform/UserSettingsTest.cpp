@@ -139,18 +139,20 @@ TEST_F(UserSettingsTest, LegacyEntriesOfEveryShape) {
   EXPECT_NE(legacyText().find("<keep>"), std::string::npos);
 }
 
-// An unusable legacy file is logged once, at the first failed migration, and moved aside; the settings
-// go on from the user defaults. Where it cannot be moved it is still not read again.
+// An unusable legacy file is logged once, at the first failed migration, and moved aside, beside the copies
+// moved aside before; the settings go on from the user defaults. Where it cannot be moved it is still not
+// read again.
 TEST_F(UserSettingsTest, AnUnusableLegacyFileIsMovedAsideAfterOneFailedMigration) {
   const std::string aside = legacyPath() + ".corrupt";
   struct Case {
     const char* body;
     const char* logged;
+    std::string movedTo;
   };
-  const Case cases[] = {{"", "can not read xml file"},
-                        {"no xml here", "read root node error"},
-                        {"<root><k>1</k>", "read root node error"},
-                        {"<?xml version=\"1.0\"?>", "read root node error"}};
+  const Case cases[] = {{"", "can not read xml file", aside},
+                        {"no xml here", "read root node error", aside + ".1"},
+                        {"<root><k>1</k>", "read root node error", aside + ".2"},
+                        {"<?xml version=\"1.0\"?>", "read root node error", aside + ".3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     restart();
@@ -162,14 +164,14 @@ TEST_F(UserSettingsTest, AnUnusableLegacyFileIsMovedAsideAfterOneFailedMigration
     EXPECT_EQ(settings_->getIntegerForKey("k", 3), 4);
     const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(logged.find(c.logged), logged.rfind(c.logged)) << logged;
-    EXPECT_NE(logged.find("moved aside to " + aside), std::string::npos) << logged;
+    EXPECT_NE(logged.find("moved aside to " + c.movedTo + "\n"), std::string::npos) << logged;
     EXPECT_FALSE(ioskit::FileManager::fileExistsAtPath(legacyPath()));
-    EXPECT_EQ(mirelo::FileUtils::getInstance()->readTextFile(aside), c.body);
   }
+  for (const Case& c : cases) EXPECT_EQ(mirelo::FileUtils::getInstance()->readTextFile(c.movedTo), c.body);
 
-  // Something in the way of the rename: the file stays where it is, but is read only once.
-  std::remove(aside.c_str());
-  ASSERT_TRUE(ioskit::FileManager::createDirectoryAtPath(aside + "/in-the-way"));
+  // Every name for a copy taken: the file stays where it is, but is read only once.
+  for (unsigned copy = 4; copy < ioskit::FileManager::kMaxCorruptCopies; ++copy)
+    ASSERT_TRUE(ioskit::FileManager::createDirectoryAtPath(aside + "." + std::to_string(copy)));
   restart();
   writeLegacy("no xml here");
   ::testing::internal::CaptureStderr();
@@ -180,7 +182,6 @@ TEST_F(UserSettingsTest, AnUnusableLegacyFileIsMovedAsideAfterOneFailedMigration
   EXPECT_EQ(logged.find("read root node error"), logged.rfind("read root node error")) << logged;
   EXPECT_NE(logged.find("cannot be moved aside"), std::string::npos) << logged;
   EXPECT_TRUE(ioskit::FileManager::fileExistsAtPath(legacyPath()));
-  std::filesystem::remove_all(aside);
   // A new legacy file in its place is read again.
   writeLegacy("<root><k>6</k></root>");
   EXPECT_EQ(settings_->getIntegerForKey("k", 3), 6);
