@@ -91,6 +91,8 @@ class SHSoundEngine : public SHAudioInterruptProtocol {
   void setSourceGroupNonInterruptible(int sourceGroupId, bool nonInterruptible);
   void setSourceGroupEnabled(int sourceGroupId, bool enabled);
   bool sourceGroupEnabled(int sourceGroupId) const;
+  // A debugging hook kept for callers of the group interface; it reports nothing and changes nothing.
+  void _dumpSourceGroupsInfo() const {}
 
   // The OpenAL name of source slot `index` (0 when there is none).
   ALuint sourceName(int index) const;

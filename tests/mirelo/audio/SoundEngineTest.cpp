@@ -133,8 +133,11 @@ TEST_F(SoundEngineTest, RefusalsAndMissingSources) {
 TEST_F(SoundEngineTest, NonInterruptibleGroupRunsOutOfSources) {
   engine_->defineSourceGroups({2, 30});
   engine_->setSourceGroupNonInterruptible(0, true);
+  const ALuint first = play(0, true, 0);
+  EXPECT_LT(first, SHSoundEngine::kRefused);
   EXPECT_LT(play(0, true, 0), SHSoundEngine::kRefused);
-  EXPECT_LT(play(0, true, 0), SHSoundEngine::kRefused);
+  engine_->_dumpSourceGroupsInfo();  // a debugging hook: the groups are as they were
+  EXPECT_EQ(sourceState(first), AL_PLAYING);
   EXPECT_EQ(play(0, true, 0), SHSoundEngine::kNoSource);
   EXPECT_LT(play(0, true, 1), SHSoundEngine::kRefused) << "the other group is unaffected";
 }
