@@ -281,9 +281,11 @@ void Renderer::visitRenderQueue(size_t queueIndex) {
   queue().saveRenderState();
 
   auto processGroup = [this, &queue](RenderQueue::QueueGroup group) {
-    // Walked in place, not copied (a copy would allocate every frame). A custom callback may queue
-    // commands, into this queue too; they wait for the next render like any other queued during it, so
-    // the walk ends where the group ended when it began (or sooner, should a callback empty it).
+    // Walked in place, not copied (a copy would allocate every frame). The walk ends where the group
+    // ended when it began (or sooner, should a callback empty it). A custom callback may queue commands,
+    // into this queue too: those behind the walk (in this group or one already walked) are never drawn,
+    // as the reset at the end of the render drops them; those in a group still to come are drawn with
+    // it, in the order they were queued.
     const size_t count = queue().getSubQueue(group).size();
     // Each command lives in its own node: ask for the one a few places on while this one is processed.
     constexpr size_t kAhead = 8;
