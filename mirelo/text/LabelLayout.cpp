@@ -15,8 +15,9 @@ namespace {
 
 void warnMissingLetter(char16_t character) {
   std::string utf8;
-  if (!TextUtils::utf16ToUtf8(std::u16string(1, character), utf8)) utf8 = "?";
-  logMessage("WARNING: can't find letter definition in font file for letter: %s", utf8.c_str());
+  const bool converted = TextUtils::utf16ToUtf8(std::u16string(1, character), utf8);
+  logMessage("WARNING: can't find letter definition in font file for letter: %s",
+             converted ? utf8.c_str() : "?");
 }
 
 }  // namespace
