@@ -34,6 +34,7 @@
 #include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Console.h"
 #include "mirelo/scene/DrawPrimitives.h"
+#include "mirelo/scene/PhysicsWorld.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
 #include "mirelo/scene/SpriteFrameCache.h"
@@ -467,6 +468,8 @@ void Director::drawScene() {
 
   pushMatrix(MatrixStackType::MODELVIEW);
   if (runningScene_) {
+    PhysicsWorld* world = runningScene_->getPhysicsWorld();
+    if (world != nullptr && world->isAutoStep()) world->step(deltaTime_);
     renderer_->clearDrawStats();
     runningScene_->render(renderer_);
     eventDispatcher_->dispatchEvent(eventAfterVisit_);

@@ -21,6 +21,7 @@
 #include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/MoveBy.h"
+#include "mirelo/scene/PhysicsWorld.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
 #include "mirelo/scene/TransitionScene.h"
@@ -326,6 +327,21 @@ TEST_F(DirectorTest, AFrameDrawsTheRunningSceneAndSwapsTheViewsBuffers) {
   EXPECT_EQ(view->swaps, 2);
   EXPECT_EQ(director_->getTotalFrames(), 2u);
   EXPECT_EQ(recording_.count("glClear("), 2u);
+}
+
+TEST_F(DirectorTest, TheRunningScenesWorldStepsWithEachFramesDeltaWhileAutomaticSteppingIsOn) {
+  Scene* scene = RecordingScene::create("A", &log_);
+  auto* world = new PhysicsWorld();
+  scene->setPhysicsWorld(world);
+  director_->runWithScene(scene);
+  frame(0.5);  // the first frame's delta is 0
+  frame(0.25);
+  EXPECT_EQ(world->getStepCount(), 2u);
+  EXPECT_NEAR(world->getElapsedTime(), 0.25, 1e-4);
+
+  world->setAutoStep(false);
+  frame(0.25);
+  EXPECT_EQ(world->getStepCount(), 2u);
 }
 
 TEST_F(DirectorTest, EndPurgesAtTheNextFrameAndGivesItsViewUpOnce) {
