@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "mirelo/foundation/Frustum.h"
 #include "mirelo/foundation/Mat4.h"
 #include "mirelo/foundation/Vec3.h"
 #include "mirelo/scene/Node.h"
@@ -31,6 +32,10 @@ class Camera : public Node {
   const Mat4& getViewProjectionMatrix() const;
   // Depth of a transform's translation in this camera's view (used for nodes drawn as 3D).
   float viewDepthOf(const Mat4& transform) const;
+
+  // Kept for visibility tests; marked dirty whenever the projection or the view changes.
+  const Frustum& getFrustum() const { return frustum_; }
+  bool isFrustumDirty() const { return frustumDirty_; }
 
   uint16_t getCameraFlag() const { return cameraFlag_; }
   void setCameraFlag(uint16_t flag) { cameraFlag_ = flag; }
@@ -67,6 +72,7 @@ class Camera : public Node {
   float farPlane_ = 0;
   mutable bool viewProjectionDirty_ = true;
   uint16_t cameraFlag_ = 1;
+  Frustum frustum_;
   mutable bool frustumDirty_ = true;
   int32_t depth_ = -1;
 };

@@ -34,9 +34,11 @@
 #include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Console.h"
 #include "mirelo/scene/DrawPrimitives.h"
+#include "mirelo/scene/PhysicsWorld.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SceneNodeGraph.h"
 #include "mirelo/scene/SpriteFrameCache.h"
+#include "mirelo/scene/TransitionScene.h"
 #include "mirelo/text/FontFNT.h"
 #include "mirelo/text/FontFreeType.h"
 #include "mirelo/text/LabelAtlas.h"
@@ -466,6 +468,8 @@ void Director::drawScene() {
 
   pushMatrix(MatrixStackType::MODELVIEW);
   if (runningScene_) {
+    PhysicsWorld* world = runningScene_->getPhysicsWorld();
+    if (world != nullptr && world->isAutoStep()) world->step(deltaTime_);
     renderer_->clearDrawStats();
     runningScene_->render(renderer_);
     eventDispatcher_->dispatchEvent(eventAfterVisit_);
@@ -578,17 +582,25 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::switchToNextScene() {
+  // A transition scene makes the exit calls of the scene it replaces and the enter calls of the scene that
+  // replaces it itself.
+  const bool runningIsTransition = dynamic_cast<TransitionScene*>(runningScene_) != nullptr;
+  const bool nextIsTransition = dynamic_cast<TransitionScene*>(nextScene_) != nullptr;
   if (runningScene_) {
-    runningScene_->onExitTransitionStart();
-    runningScene_->onExit();
-    if (sendCleanupToScene_) runningScene_->cleanup();
+    if (!nextIsTransition) {
+      runningScene_->onExitTransitionStart();
+      runningScene_->onExit();
+      if (sendCleanupToScene_) runningScene_->cleanup();
+    }
     runningScene_->release();
   }
   runningScene_ = nextScene_;
   nextScene_->retain();
   nextScene_ = nullptr;
-  runningScene_->onEnter();
-  runningScene_->onEnterTransitionFinished();
+  if (!runningIsTransition) {
+    runningScene_->onEnter();
+    runningScene_->onEnterTransitionFinished();
+  }
 }
 
 void Director::setNotificationNode(Node* node) {

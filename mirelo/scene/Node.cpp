@@ -17,6 +17,8 @@
 #include "mirelo/scene/Component.h"
 #include "mirelo/scene/ComponentContainer.h"
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/PhysicsBody.h"
+#include "mirelo/scene/PhysicsWorld.h"
 #include "mirelo/scene/Scene.h"
 
 namespace mirelo {
@@ -28,6 +30,11 @@ namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
+
+// The rotation, in degrees clockwise, that a transform gives the X axis.
+float rotationInDegrees(const Mat4& transform) {
+  return -std::atan2(transform.m[1], transform.m[0]) * kDegreesPerRadian;
+}
 
 }  // namespace
 
@@ -57,6 +64,7 @@ Node::~Node() {
     delete extras_->componentContainer;
     extras_->componentContainer = nullptr;
   }
+  setPhysicsBody(nullptr);
 
   if (actionManager_ != nullptr) actionManager_->removeAllActionsFromTarget(this);
   if (scheduler_ != nullptr) scheduler_->unscheduleAllForTarget(this);
@@ -143,12 +151,14 @@ void Node::setScaleX(float scaleX) {
   if (scaleX_ == scaleX) return;
   scaleX_ = scaleX;
   markTransformDirty();
+  physicsTransformChanged();
 }
 
 void Node::setScaleY(float scaleY) {
   if (scaleY_ == scaleY) return;
   scaleY_ = scaleY;
   markTransformDirty();
+  physicsTransformChanged();
 }
 
 void Node::setScaleZ(float scaleZ) {
@@ -161,6 +171,7 @@ void Node::setScale(float scale) {
   if (scaleX_ == scale && scaleY_ == scale && scaleZ_ == scale) return;
   scaleX_ = scaleY_ = scaleZ_ = scale;
   markTransformDirty();
+  physicsTransformChanged();
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -168,6 +179,7 @@ void Node::setScale(float scaleX, float scaleY) {
   scaleX_ = scaleX;
   scaleY_ = scaleY;
   markTransformDirty();
+  physicsTransformChanged();
 }
 
 void Node::setPosition(const Vec2& position) {
@@ -180,6 +192,7 @@ void Node::setPosition(float x, float y) {
   position_.y = y;
   markTransformDirty();
   usingNormalizedPosition_ = false;
+  physicsTransformChanged();
 }
 
 void Node::getPosition(float* x, float* y) const {
@@ -212,6 +225,7 @@ void Node::setNormalizedPosition(const Vec2& position) {
   usingNormalizedPosition_ = true;
   normalizedPositionDirty_ = true;
   markTransformDirty();
+  physicsTransformChanged();
 }
 
 void Node::setSkewX(float skewX) {
@@ -227,6 +241,12 @@ void Node::setSkewY(float skewY) {
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
+  // A body is placed at its node's centre.
+  if (hasPhysicsBody_ && !anchorPoint.equals(Vec2(0.5f, 0.5f))) {
+    logMessage("Node::setAnchorPoint: %s has a physics body: its anchor point stays (0.5, 0.5)",
+               getDescription().c_str());
+    return;
+  }
   if (anchorPoint.equals(anchorPoint_)) return;
   anchorPoint_ = anchorPoint;
   anchorPointInPoints_ = Vec2(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
@@ -262,6 +282,7 @@ void Node::setRotation(float rotation) {
   if (rotationZ_X_ == rotation && rotationZ_Y_ == rotation) return;
   rotationZ_X_ = rotationZ_Y_ = rotation;
   markTransformDirty();
+  physicsTransformChanged();
   updateRotationQuat();
 }
 
@@ -384,6 +405,8 @@ void Node::insertChild(Node* child, int32_t localZOrder, int32_t tag, const std:
   }
   child->setParent(this);
   child->setOrderOfArrival(nextOrderOfArrival());
+  if (Scene* scene = getScene(); scene != nullptr && scene->getPhysicsWorld() != nullptr)
+    scene->addChildToPhysicsWorld(child);
 
   if (running_) {
     child->onEnter();
@@ -525,6 +548,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
       child->onExitTransitionStart();
       child->onExit();
     }
+    child->removePhysicsBodiesRecursively();
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
   }
@@ -543,6 +567,7 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
     child->onExitTransitionStart();
     child->onExit();
   }
+  child->removePhysicsBodiesRecursively();
   if (cleanup) child->cleanup();
   child->setParent(nullptr);
   // The callbacks above may have reordered or changed the child list.
@@ -927,6 +952,9 @@ void Node::transform(const Mat4& parentTransform, Mat4* dst) {
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+  // The world may have moved the body since the last visit.
+  if (hasPhysicsBody_ && clearTransformFlagsAfterVisit_) updateTransformFromPhysics(parentTransform);
+
   // A root node has no parent whose size a normalized position could refer to: it keeps its position.
   if (usingNormalizedPosition_ && parent_ != nullptr &&
       ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) != 0 || normalizedPositionDirty_)) {
@@ -940,9 +968,15 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
   uint32_t flags = parentFlags;
   flags |= transformUpdated_ ? uint32_t{FLAGS_TRANSFORM_DIRTY} : 0u;
   flags |= contentSizeDirty_ ? uint32_t{FLAGS_CONTENT_SIZE_DIRTY} : 0u;
-  if ((flags & FLAGS_DIRTY_MASK) != 0) transform(parentTransform, &modelViewTransform_);
-  transformUpdated_ = false;
-  contentSizeDirty_ = false;
+  // The node's own flags are raised only when flags has a dirty bit: outside this branch there is nothing to
+  // clear, and an unchanged node's visit does not read the clear-after-visit field.
+  if ((flags & FLAGS_DIRTY_MASK) != 0) {
+    transform(parentTransform, &modelViewTransform_);
+    if (clearTransformFlagsAfterVisit_) {
+      transformUpdated_ = false;
+      contentSizeDirty_ = false;
+    }
+  }
   return flags;
 }
 
@@ -1003,6 +1037,90 @@ void Node::setCameraMask(uint16_t mask, bool applyChildren) {
   if (applyChildren) {
     for (Node* child : children_) child->setCameraMask(mask, true);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Physics
+
+void Node::setPhysicsBody(PhysicsBody* body) {
+  PhysicsBody* const old = getPhysicsBody();
+  if (body == old) return;
+  // Held until this node retains it below: the node it is taken from may hold the only reference.
+  if (body != nullptr) body->retain();
+
+  if (old != nullptr) {
+    if (PhysicsWorld* world = old->getWorld()) world->removeBody(old);
+    old->node_ = nullptr;
+    extras_->physicsBody = nullptr;
+    hasPhysicsBody_ = false;
+    old->release();
+  }
+  if (body == nullptr) return;
+
+  if (body->node_ != nullptr) body->node_->setPhysicsBody(nullptr);
+  body->node_ = this;
+  if (!anchorPoint_.equals(Vec2(0.5f, 0.5f))) setAnchorPoint(Vec2(0.5f, 0.5f));
+  Extras& physics = extras();
+  physics.physicsBody = body;  // the reference taken above
+  physics.physicsScaleX = scaleX_;
+  physics.physicsScaleY = scaleY_;
+  physics.physicsBodyTransformDirty = true;
+  hasPhysicsBody_ = true;
+  if (Scene* scene = getScene(); scene != nullptr && scene->getPhysicsWorld() != nullptr)
+    scene->getPhysicsWorld()->addBody(body);
+}
+
+void Node::removePhysicsBodiesRecursively() {
+  if (hasPhysicsBody_) {
+    PhysicsBody* body = extras_->physicsBody;
+    if (PhysicsWorld* world = body->getWorld()) world->removeBody(body);
+  }
+  for (Node* child : children_) child->removePhysicsBodiesRecursively();
+}
+
+void Node::tellPhysicsWorldOfTransformChange() {
+  Extras& physics = *extras_;
+  if (physics.takingTransformFromPhysics) return;
+  physics.physicsBodyTransformDirty = true;
+  if (PhysicsWorld* world = physics.physicsBody->getWorld()) world->markBodyTransformsDirty();
+}
+
+void Node::updateTransformFromPhysics(const Mat4& parentTransform) {
+  Extras& physics = *extras_;
+  const PhysicsBody* body = physics.physicsBody;
+  Vec3 local;
+  parentTransform.getInversed().transformVector(body->getPosition().x, body->getPosition().y, 0, 1, &local);
+  physics.physicsRotation = body->getRotation();
+  physics.takingTransformFromPhysics = true;
+  setPosition(local.x, local.y);
+  setRotation(body->getRotation() - rotationInDegrees(parentTransform));
+  physics.takingTransformFromPhysics = false;
+}
+
+void Node::syncPhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags, float parentScaleX,
+                                    float parentScaleY) {
+  clearTransformFlagsAfterVisit_ = false;
+  const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+  clearTransformFlagsAfterVisit_ = true;
+  const float scaleX = parentScaleX * scaleX_;
+  const float scaleY = parentScaleY * scaleY_;
+
+  if (hasPhysicsBody_) {
+    Extras& physics = *extras_;
+    if ((flags & FLAGS_DIRTY_MASK) != 0 || physics.physicsBodyTransformDirty) {
+      PhysicsBody* body = physics.physicsBody;
+      Vec3 world;
+      parentTransform.transformVector(position_.x, position_.y, 0, 1, &world);
+      body->setPosition(Vec2(world.x, world.y));
+      physics.physicsRotation = rotationInDegrees(parentTransform) + rotationZ_X_;
+      body->setRotation(physics.physicsRotation);
+      // A node attached at scale 0 leaves its body nothing to be relative to: it takes the world's scale.
+      body->setScale(physics.physicsScaleX != 0 ? scaleX / physics.physicsScaleX : scaleX,
+                     physics.physicsScaleY != 0 ? scaleY / physics.physicsScaleY : scaleY);
+      physics.physicsBodyTransformDirty = false;
+    }
+  }
+  for (Node* child : children_) child->syncPhysicsBodyTransform(modelViewTransform_, flags, scaleX, scaleY);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class Director;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
+class PhysicsBody;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -236,6 +237,14 @@ class Node : public Ref {
   virtual bool removeComponent(Component* component);
   virtual void removeAllComponents();
 
+  // --- physics ---
+  // Pushes this node's place, rotation and scale in the world into its body (when it has one) and does the
+  // same for the children, each given this node's model-view and scale. parentTransform is the parent's
+  // transform in the world; the scales are the parent's in the world. The transform flags are left raised
+  // for the visit that draws the node.
+  virtual void syncPhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags, float parentScaleX,
+                                        float parentScaleY);
+
   // --- colour and opacity ---
   virtual uint8_t getOpacity() const { return realOpacity_; }
   virtual uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
@@ -275,6 +284,14 @@ class Node : public Ref {
   void unscheduleUpdate();
 
   Component* getComponent(const std::string& name) const;
+
+  // Detaches the current body (it leaves its world, no longer points at this node and is released); then,
+  // given a body, takes it from any other node, retains it, centres the anchor point, keeps the scale the
+  // body is made for and adds it to the world of this node's scene, when there is one.
+  void setPhysicsBody(PhysicsBody* body);
+  PhysicsBody* getPhysicsBody() const { return hasPhysicsBody_ ? extras_->physicsBody : nullptr; }
+  // Takes the bodies of this node and of its descendants out of their worlds; they stay attached.
+  void removePhysicsBodiesRecursively();
 
   GLProgramState* getGLProgramState() const { return glProgramState_; }
   GLProgram* getGLProgram() const;
@@ -329,6 +346,14 @@ class Node : public Ref {
   bool offerEnterToScript();
 
   uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+  // A node with a body follows it: takes the body's place, converted into the parent's space (whose transform
+  // in the world is parentTransform), and its rotation.
+  void updateTransformFromPhysics(const Mat4& parentTransform);
+  // Called by the setters that move, scale or turn the node: the body no longer matches it.
+  void physicsTransformChanged() {
+    if (hasPhysicsBody_) tellPhysicsWorldOfTransformChange();
+  }
+  void tellPhysicsWorldOfTransformChange();
   // Siblings are visited one after another but lie apart in memory: a visit asks for the start of the child
   // kVisitAhead places on, so that the cache misses of several children overlap. kVisitedBytes covers the
   // fields of a node that a visit reads and writes (first in the node, see below) and the first fields of a
@@ -352,8 +377,8 @@ class Node : public Ref {
                                 const std::function<bool(Node*)>& callback) const;
 
   // What few nodes use, kept out of the node so that every node stays small: the cached inverse of the
-  // local transform, the additional transform, the name, the user's data, the components and the
-  // life-cycle callbacks. Made on first use.
+  // local transform, the additional transform, the name, the user's data, the components, the
+  // life-cycle callbacks and the physics body. Made on first use.
   struct Extras {
     Mat4 inverse;
     Mat4 additionalTransform;
@@ -365,6 +390,16 @@ class Node : public Ref {
     std::function<void()> onExitCallback;
     std::function<void()> onEnterTransitionFinishedCallback;
     std::function<void()> onExitTransitionStartCallback;
+    PhysicsBody* physicsBody = nullptr;  // retained; hasPhysicsBody_ says whether there is one
+    // The node's own scale when the body was attached: the body's scale is relative to it.
+    float physicsScaleX = 1;
+    float physicsScaleY = 1;
+    // The node's rotation in the world, as last given to or taken from the body.
+    float physicsRotation = 0;
+    // The node's transform changed since it was last pushed into the body.
+    bool physicsBodyTransformDirty = true;
+    // Set while the node takes its body's transform: that move is no news for the world.
+    bool takingTransformFromPhysics = false;
   };
   Extras& extras() const;
   // The name without a copy (empty when none was given).
@@ -385,9 +420,13 @@ class Node : public Ref {
   bool visible_ = true;
   bool usingNormalizedPosition_ = false;
   bool normalizedPositionDirty_ = false;
-  bool ignoreAnchorPointForPosition_ = false;
-  bool useAdditionalTransform_ = false;
   bool reorderChildDirty_ = false;
+  // Whether the node has a physics body (kept in the extras): here, so that the visit's test of it reads
+  // nothing more than the flags beside it.
+  bool hasPhysicsBody_ = false;
+  // Cleared only while syncPhysicsBodyTransform computes the model-view: the transform flags then stay
+  // raised for the visit that draws, and the node does not take its body's transform back.
+  bool clearTransformFlagsAfterVisit_ = true;
   uint16_t cameraMask_ = 1;
   float scaleX_ = 1;
   float scaleY_ = 1;
@@ -399,6 +438,10 @@ class Node : public Ref {
   Vec2 anchorPointInPoints_;
   Size contentSize_;
   Quaternion rotationQuat_;
+  // Read only when the local transform is rebuilt, with the fields above (they fill the room left before
+  // the child vector).
+  bool ignoreAnchorPointForPosition_ = false;
+  bool useAdditionalTransform_ = false;
   Vector<Node*> children_;
   Node* parent_ = nullptr;
   Director* director_ = nullptr;

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "mirelo/scene/Director.h"
+#include "mirelo/scene/PhysicsBody.h"
+#include "mirelo/scene/PhysicsWorld.h"
+#include "mirelo/scene/Scene.h"
 
 namespace mirelo {
 
@@ -36,6 +39,13 @@ void ProtectedNode::addProtectedChild(Node* child, int32_t localZOrder, int32_t 
   child->setTag(tag);
   child->setParent(this);
   child->setOrderOfArrival(nextOrderOfArrival());
+  for (Node* node = this; node != nullptr; node = node->getParent()) {
+    auto* scene = dynamic_cast<Scene*>(node);
+    if (scene != nullptr && scene->getPhysicsWorld() != nullptr) {
+      scene->addChildToPhysicsWorld(child);
+      break;
+    }
+  }
 
   if (running_) {
     child->onEnter();
@@ -60,10 +70,16 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     child->onExitTransitionStart();
     child->onExit();
   }
+  leavePhysicsWorld(child);
   if (cleanup) child->cleanup();
   child->setParent(nullptr);
   protectedChildren_.eraseObject(child);
   child->release();
+}
+
+void ProtectedNode::leavePhysicsWorld(Node* child) {
+  PhysicsBody* body = child->getPhysicsBody();
+  if (body != nullptr && body->getWorld() != nullptr) body->getWorld()->removeBody(body);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int32_t tag, bool cleanup) {
@@ -82,6 +98,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
       child->onExitTransitionStart();
       child->onExit();
     }
+    leavePhysicsWorld(child);
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
   }

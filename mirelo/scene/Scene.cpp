@@ -11,6 +11,8 @@
 #include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/Light.h"
+#include "mirelo/scene/PhysicsBody.h"
+#include "mirelo/scene/PhysicsWorld.h"
 
 namespace mirelo {
 
@@ -35,6 +37,8 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+  delete physicsWorld_;
+  physicsWorld_ = nullptr;
   if (projectionListener_ != nullptr) {
     if (eventDispatcher_ != nullptr) eventDispatcher_->removeListener(projectionListener_);
     projectionListener_->release();
@@ -72,10 +76,25 @@ std::string Scene::getDescription() const {
 
 void Scene::addChild(Node* child, int32_t localZOrder, int32_t tag) {
   Node::addChild(child, localZOrder, tag);
+  // Only a child the node's operation took: a refused one may be another tree's.
+  if (child != nullptr && child->getParent() == this) addChildToPhysicsWorld(child);
 }
 
 void Scene::addChild(Node* child, int32_t localZOrder, const std::string& name) {
   Node::addChild(child, localZOrder, name);
+  if (child != nullptr && child->getParent() == this) addChildToPhysicsWorld(child);
+}
+
+void Scene::setPhysicsWorld(PhysicsWorld* world) {
+  if (world == physicsWorld_) return;
+  delete physicsWorld_;
+  physicsWorld_ = world;
+}
+
+void Scene::addChildToPhysicsWorld(Node* child) {
+  if (physicsWorld_ == nullptr || child == nullptr) return;
+  physicsWorld_->addBody(child->getPhysicsBody());
+  for (Node* descendant : child->getChildren()) addChildToPhysicsWorld(descendant);
 }
 
 void Scene::removeAllChildren() {

@@ -11,6 +11,7 @@ namespace mirelo {
 class Camera;
 class EventCustom;
 class EventListenerCustom;
+class PhysicsWorld;
 
 // The root of a displayed tree. A scene owns a default camera, kept as one of its children and
 // re-initialised whenever the director's projection changes, and renders its tree once for every
@@ -41,6 +42,14 @@ class Scene : public Node {
   // The lights in this scene's tree while it runs (each light joins when it enters), in order of entry.
   const std::vector<LightProtocol*>& getLights() const { return lights_; }
 
+  // The world of the bodies in this scene's tree, or null.
+  PhysicsWorld* getPhysicsWorld() const { return physicsWorld_; }
+  // Hands the scene a world, which it owns from then on and deletes with itself (a world it had before is
+  // deleted now). Bodies already in the tree are not added to it.
+  void setPhysicsWorld(PhysicsWorld* world);
+  // Adds the physics bodies of child and of its descendants to this scene's world; nothing without one.
+  void addChildToPhysicsWorld(Node* child);
+
  protected:
   friend class Camera;
   friend class Light;
@@ -55,6 +64,7 @@ class Scene : public Node {
   Camera* defaultCamera_ = nullptr;
   bool cameraOrderDirty_ = true;
   EventListenerCustom* projectionListener_ = nullptr;
+  PhysicsWorld* physicsWorld_ = nullptr;  // owned
 };
 
 }  // namespace mirelo

@@ -21,8 +21,10 @@
 #include "mirelo/scene/Camera.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/MoveBy.h"
+#include "mirelo/scene/PhysicsWorld.h"
 #include "mirelo/scene/Scene.h"
 #include "mirelo/scene/SpriteFrameCache.h"
+#include "mirelo/scene/TransitionScene.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
 #include "tests/support/RecordingGL.h"
 #include "tests/support/RecordingScriptEngine.h"
@@ -34,50 +36,55 @@ namespace {
 
 using CallLog = std::vector<std::string>;
 
-// A scene that records its life-cycle calls and its deletion.
-class RecordingScene : public Scene {
+// A scene (or a transition scene) that records its life-cycle calls and its deletion.
+template <class Base>
+class RecordingSceneOf : public Base {
  public:
-  static RecordingScene* create(const std::string& name, CallLog* log) {
-    auto* scene = new RecordingScene(name, log);
+  static RecordingSceneOf* create(const std::string& name, CallLog* log) {
+    auto* scene = new RecordingSceneOf(name, log);
     scene->init();
     scene->autorelease();
     return scene;
   }
   void onEnter() override {
     log_->push_back(name_ + ":enter");
-    Scene::onEnter();
+    Base::onEnter();
   }
   void onEnterTransitionFinished() override {
     log_->push_back(name_ + ":enterFinished");
-    Scene::onEnterTransitionFinished();
+    Base::onEnterTransitionFinished();
   }
   void onExitTransitionStart() override {
     log_->push_back(name_ + ":exitStart");
-    Scene::onExitTransitionStart();
+    Base::onExitTransitionStart();
   }
   void onExit() override {
     log_->push_back(name_ + ":exit");
-    Scene::onExit();
+    Base::onExit();
   }
   void cleanup() override {
     log_->push_back(name_ + ":cleanup");
-    Scene::cleanup();
+    Base::cleanup();
   }
   void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
     log_->push_back(name_ + ":visit");
-    Scene::visit(renderer, parentTransform, parentFlags);
+    Base::visit(renderer, parentTransform, parentFlags);
   }
-  ~RecordingScene() override {
+  ~RecordingSceneOf() override {
     // Deleted while the director still has its renderer.
     Director* director = Director::getInstance();
     log_->push_back(name_ + (director->getRenderer() ? ":deleted" : ":deleted without renderer"));
   }
 
  private:
-  RecordingScene(std::string name, CallLog* log) : name_(std::move(name)), log_(log) {}
+  RecordingSceneOf(std::string name, CallLog* log) : name_(std::move(name)), log_(log) {}
   std::string name_;
   CallLog* log_;
 };
+
+using RecordingScene = RecordingSceneOf<Scene>;
+// Stands for a transition: it makes none of the exchange's calls, so the log shows only the director's.
+using RecordingTransitionScene = RecordingSceneOf<TransitionScene>;
 
 class DirectorTest : public ::testing::Test {
  protected:
@@ -165,7 +172,8 @@ TEST_F(DirectorTest, WhileStoppedTheLoopNeitherDrawsNorClearsThePool) {
 struct SwitchCase {
   const char* name;
   // Steps: "run X", "replace X", "replace same X" (the scene made by the step before), "frame",
-  // "replace-in-update X" (asked from a per-frame update).
+  // "replace-in-update X" (asked from a per-frame update), "run-transition X", "replace-transition X" (the
+  // same with a transition scene).
   std::vector<std::string> steps;
   CallLog expected;
   size_t stackSize;
@@ -209,6 +217,18 @@ TEST_F(DirectorTest, SceneSwitching) {
        {"A:enter", "A:enterFinished", "A:visit", "A:exitStart", "A:exit", "A:cleanup", "A:deleted", "B:enter",
         "B:enterFinished", "B:visit"},
        1},
+      {"a transition coming in: the director makes no exit calls on the old scene, only lets it go",
+       {"run A", "frame", "replace-transition T", "frame"},
+       {"A:enter", "A:enterFinished", "A:visit", "A:deleted", "T:enter", "T:enterFinished", "T:visit"},
+       1},
+      {"a transition going: the director makes no enter calls on the new scene, which draws nothing yet",
+       {"run-transition T", "frame", "replace B", "frame"},
+       {"T:enter", "T:enterFinished", "T:visit", "T:exitStart", "T:exit", "T:cleanup", "T:deleted"},
+       1},
+      {"a transition replacing a transition: neither gets a call from the director",
+       {"run-transition T", "frame", "replace-transition U", "frame"},
+       {"T:enter", "T:enterFinished", "T:visit", "T:deleted"},
+       1},
   };
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,6 +242,10 @@ TEST_F(DirectorTest, SceneSwitching) {
         const std::string arg = step.substr(step.find(' ') + 1);
         if (step.rfind("replace same ", 0) == 0) {
           director->replaceScene(director->getNextScene());
+        } else if (step.rfind("run-transition ", 0) == 0) {
+          director->runWithScene(RecordingTransitionScene::create(arg, &log));
+        } else if (step.rfind("replace-transition ", 0) == 0) {
+          director->replaceScene(RecordingTransitionScene::create(arg, &log));
         } else if (step.rfind("run ", 0) == 0) {
           director->runWithScene(RecordingScene::create(arg, &log));
         } else if (step.rfind("replace ", 0) == 0) {
@@ -303,6 +327,21 @@ TEST_F(DirectorTest, AFrameDrawsTheRunningSceneAndSwapsTheViewsBuffers) {
   EXPECT_EQ(view->swaps, 2);
   EXPECT_EQ(director_->getTotalFrames(), 2u);
   EXPECT_EQ(recording_.count("glClear("), 2u);
+}
+
+TEST_F(DirectorTest, TheRunningScenesWorldStepsWithEachFramesDeltaWhileAutomaticSteppingIsOn) {
+  Scene* scene = RecordingScene::create("A", &log_);
+  auto* world = new PhysicsWorld();
+  scene->setPhysicsWorld(world);
+  director_->runWithScene(scene);
+  frame(0.5);  // the first frame's delta is 0
+  frame(0.25);
+  EXPECT_EQ(world->getStepCount(), 2u);
+  EXPECT_NEAR(world->getElapsedTime(), 0.25, 1e-4);
+
+  world->setAutoStep(false);
+  frame(0.25);
+  EXPECT_EQ(world->getStepCount(), 2u);
 }
 
 TEST_F(DirectorTest, EndPurgesAtTheNextFrameAndGivesItsViewUpOnce) {

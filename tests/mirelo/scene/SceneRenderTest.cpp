@@ -113,6 +113,53 @@ TEST_F(SceneRenderTest, TheDefaultCameraFollowsTheProjection) {
   EXPECT_NEAR(clip(vp3, 568, 320).x, 0, 1e-4);  // it looks straight down at the centre
 }
 
+// A camera whose frustum-dirty flag a test can lower, to see what raises it again.
+class FrustumProbeCamera : public Camera {
+ public:
+  static FrustumProbeCamera* create() {
+    auto* camera = new FrustumProbeCamera();
+    camera->initDefault();
+    camera->autorelease();
+    return camera;
+  }
+  void lowerFrustumDirty() { frustumDirty_ = false; }
+};
+
+TEST_F(SceneRenderTest, TheFrustumIsMarkedDirtyByEachProjectionAndEachChangeOfView) {
+  Director* director = useWindow(1136, 640, Director::Projection::_3D);
+  auto* camera = FrustumProbeCamera::create();
+  EXPECT_TRUE(camera->isFrustumDirty());
+  EXPECT_TRUE(camera->getFrustum().clipZ);
+  for (const Plane& plane : camera->getFrustum().planes) {
+    EXPECT_EQ(plane.normal.x, 0);
+    EXPECT_EQ(plane.normal.y, 0);
+    EXPECT_EQ(plane.normal.z, 1);
+    EXPECT_EQ(plane.distance, 0);
+  }
+
+  camera->getViewMatrix();
+  camera->lowerFrustumDirty();
+  camera->getViewMatrix();
+  EXPECT_FALSE(camera->isFrustumDirty());  // the same view
+  camera->setPosition3D(Vec3(100, 0, 500));
+  camera->getViewMatrix();
+  EXPECT_TRUE(camera->isFrustumDirty());
+
+  const struct {
+    Director::Projection projection;
+    bool dirty;
+  } cases[] = {{Director::Projection::_2D, true},
+               {Director::Projection::_3D, true},
+               {Director::Projection::CUSTOM, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.projection));
+    director->setProjection(c.projection);
+    camera->lowerFrustumDirty();
+    camera->initDefault();
+    EXPECT_EQ(camera->isFrustumDirty(), c.dirty);
+  }
+}
+
 TEST_F(SceneRenderTest, RemovingAllChildrenKeepsTheCameraOnlyWhenAsked) {
   Director* director = useWindow(64, 64, Director::Projection::_2D);
   auto* scene = Scene::create();
