@@ -1070,11 +1070,14 @@ void Node::setPhysicsBody(PhysicsBody* body) {
     scene->getPhysicsWorld()->addBody(body);
 }
 
+void Node::removePhysicsBodyFromWorld() {
+  if (!hasPhysicsBody_) return;
+  PhysicsBody* body = extras_->physicsBody;
+  if (PhysicsWorld* world = body->getWorld()) world->removeBody(body);
+}
+
 void Node::removePhysicsBodiesRecursively() {
-  if (hasPhysicsBody_) {
-    PhysicsBody* body = extras_->physicsBody;
-    if (PhysicsWorld* world = body->getWorld()) world->removeBody(body);
-  }
+  removePhysicsBodyFromWorld();
   for (Node* child : children_) child->removePhysicsBodiesRecursively();
 }
 

@@ -290,7 +290,9 @@ class Node : public Ref {
   // body is made for and adds it to the world of this node's scene, when there is one.
   void setPhysicsBody(PhysicsBody* body);
   PhysicsBody* getPhysicsBody() const { return hasPhysicsBody_ ? extras_->physicsBody : nullptr; }
-  // Takes the bodies of this node and of its descendants out of their worlds; they stay attached.
+  // Takes this node's body, when it has one, out of its world; it stays attached.
+  void removePhysicsBodyFromWorld();
+  // The same for this node and every descendant.
   void removePhysicsBodiesRecursively();
 
   GLProgramState* getGLProgramState() const { return glProgramState_; }

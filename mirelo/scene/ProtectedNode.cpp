@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "mirelo/scene/Director.h"
-#include "mirelo/scene/PhysicsBody.h"
-#include "mirelo/scene/PhysicsWorld.h"
 #include "mirelo/scene/Scene.h"
 
 namespace mirelo {
@@ -70,16 +68,11 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     child->onExitTransitionStart();
     child->onExit();
   }
-  leavePhysicsWorld(child);
+  child->removePhysicsBodyFromWorld();
   if (cleanup) child->cleanup();
   child->setParent(nullptr);
   protectedChildren_.eraseObject(child);
   child->release();
-}
-
-void ProtectedNode::leavePhysicsWorld(Node* child) {
-  PhysicsBody* body = child->getPhysicsBody();
-  if (body != nullptr && body->getWorld() != nullptr) body->getWorld()->removeBody(body);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int32_t tag, bool cleanup) {
@@ -98,7 +91,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
       child->onExitTransitionStart();
       child->onExit();
     }
-    leavePhysicsWorld(child);
+    child->removePhysicsBodyFromWorld();
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
   }

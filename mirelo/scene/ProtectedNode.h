@@ -43,8 +43,6 @@ class ProtectedNode : public Node {
   // below Z 0, protected children below Z 0, the node's own draw, the remaining protected children, the
   // remaining ordinary children. The caller has processed the flags and loaded the model-view.
   void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
-  // A protected child that leaves takes its own physics body out of its world.
-  static void leavePhysicsWorld(Node* child);
 
   Vector<Node*> protectedChildren_;
   bool reorderProtectedChildDirty_ = false;
