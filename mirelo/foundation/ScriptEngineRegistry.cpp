@@ -40,21 +40,49 @@ int ScriptEngineRegistry::sendNodeEvent(Ref* node, NodeScriptAction action) {
   if (!engine_) return 0;
   const auto code = static_cast<std::int32_t>(action);
   NodeScriptEventData data{node, &code};
-  ScriptEvent event{ScriptEventKind::Node, &data};
-  return engine_->postEvent(&event);
+  return post(ScriptEventKind::Node, &data);
 }
 
 int ScriptEngineRegistry::sendScheduleEvent(int handler, float elapsed, Ref* target) {
   if (!engine_) return 0;
   ScheduleScriptEventData data{handler, elapsed, target};
-  ScriptEvent event{ScriptEventKind::Schedule, &data};
-  return engine_->postEvent(&event);
+  return post(ScriptEventKind::Schedule, &data);
 }
 
 void ScriptEngineRegistry::sendDirectorRestartEvent() {
   if (!engine_) return;
-  ScriptEvent event{ScriptEventKind::DirectorRestart, nullptr};
-  engine_->postEvent(&event);
+  post(ScriptEventKind::DirectorRestart, nullptr);
+}
+
+int ScriptEngineRegistry::sendLayerTouchEvent(Ref* layer, EventTouch::Phase phase, Touch* touch) {
+  if (!engine_) return 0;
+  LayerTouchScriptEventData data{layer, phase, touch};
+  return post(ScriptEventKind::LayerTouch, &data);
+}
+
+int ScriptEngineRegistry::sendLayerTouchesEvent(Ref* layer, EventTouch::Phase phase,
+                                                const std::vector<Touch*>& touches) {
+  if (!engine_) return 0;
+  LayerTouchesScriptEventData data{layer, phase, &touches};
+  return post(ScriptEventKind::LayerTouches, &data);
+}
+
+int ScriptEngineRegistry::sendLayerKeyEvent(Ref* layer, bool pressed, std::int32_t keyCode) {
+  if (!engine_) return 0;
+  LayerKeyScriptEventData data{layer, pressed, keyCode};
+  return post(ScriptEventKind::LayerKey, &data);
+}
+
+int ScriptEngineRegistry::sendLayerAccelerationEvent(Ref* layer, Acceleration* acceleration) {
+  if (!engine_) return 0;
+  LayerAccelerationScriptEventData data{layer, acceleration};
+  return post(ScriptEventKind::LayerAcceleration, &data);
+}
+
+int ScriptEngineRegistry::sendComponentEvent(Ref* component, ComponentScriptAction action, float seconds) {
+  if (!engine_) return 0;
+  ComponentScriptEventData data{component, action, seconds};
+  return post(ScriptEventKind::Component, &data);
 }
 
 bool ScriptEngineRegistry::sendNodeEventOrClearScriptFlag(Ref* node, NodeScriptAction action) {

@@ -32,7 +32,21 @@ class ScriptEngineRegistry {
   // Tells the engine that the director restarted; nothing with no engine.
   void sendDirectorRestartEvent();
 
+  // A layer's input handlers: each returns the engine's answer, 0 with no engine.
+  int sendLayerTouchEvent(Ref* layer, EventTouch::Phase phase, Touch* touch);
+  int sendLayerTouchesEvent(Ref* layer, EventTouch::Phase phase, const std::vector<Touch*>& touches);
+  int sendLayerKeyEvent(Ref* layer, bool pressed, std::int32_t keyCode);
+  int sendLayerAccelerationEvent(Ref* layer, Acceleration* acceleration);
+  // A component's enter, exit or update (with its seconds); the engine's answer, 0 with no engine.
+  int sendComponentEvent(Ref* component, ComponentScriptAction action, float seconds = 0);
+
  private:
+  // Posts an event to the engine, which the caller has checked is installed.
+  int post(ScriptEventKind kind, void* data) {
+    ScriptEvent event{kind, data};
+    return engine_->postEvent(&event);
+  }
+
   ScriptEngineRegistry() = default;
   ~ScriptEngineRegistry();
   ScriptEngineRegistry(const ScriptEngineRegistry&) = delete;

@@ -25,10 +25,17 @@ class RecordingScriptEngine : public ScriptEngine {
  public:
   struct Posted {
     ScriptEventKind kind;
-    Ref* node = nullptr;  // the node of a node event, the target of a schedule event
-    int32_t action = -1;  // node events
+    // The node of a node event, the target of a schedule event, the layer or component of the others.
+    Ref* node = nullptr;
+    int32_t action = -1;  // node events, component events
     int handler = 0;      // schedule events
-    float elapsed = 0;    // schedule events
+    float elapsed = 0;    // schedule events, component updates
+    int32_t phase = -1;   // touch events, as EventTouch numbers the phases
+    Touch* touch = nullptr;
+    std::vector<Touch*> touches;
+    int32_t keyCode = -1;  // key events
+    bool pressed = false;
+    Acceleration* acceleration = nullptr;
   };
 
   // deleted, when given, is set when the engine is deleted.

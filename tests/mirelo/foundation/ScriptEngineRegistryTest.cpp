@@ -34,6 +34,11 @@ TEST_F(ScriptEngineRegistryTest, WithNoEngineTheHooksDoNothing) {
   EXPECT_FALSE(registry->sendNodeEventOrClearScriptFlag(&node, NodeScriptAction::Enter));
   EXPECT_FALSE(registry->sendNodeEventUnlessInScript(&node, NodeScriptAction::Enter));
   EXPECT_EQ(registry->sendNodeEvent(&node, NodeScriptAction::Exit), 0);
+  EXPECT_EQ(registry->sendLayerTouchEvent(&node, EventTouch::Phase::Began, nullptr), 0);
+  EXPECT_EQ(registry->sendLayerTouchesEvent(&node, EventTouch::Phase::Ended, {}), 0);
+  EXPECT_EQ(registry->sendLayerKeyEvent(&node, true, 1), 0);
+  EXPECT_EQ(registry->sendLayerAccelerationEvent(&node, nullptr), 0);
+  EXPECT_EQ(registry->sendComponentEvent(&node, ComponentScriptAction::Update, 1), 0);
 }
 
 TEST_F(ScriptEngineRegistryTest, NodeEventsRespectTheInScriptState) {
