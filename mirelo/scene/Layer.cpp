@@ -8,6 +8,8 @@
 #include "mirelo/foundation/EventListenerKeyboard.h"
 #include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
 #include "mirelo/foundation/EventListenerTouchOneByOne.h"
+#include "mirelo/foundation/EventTouch.h"
+#include "mirelo/foundation/ScriptEngineRegistry.h"
 #include "mirelo/platform/Device.h"
 #include "mirelo/scene/Director.h"
 
@@ -133,18 +135,59 @@ void Layer::setKeyboardEnabled(bool enabled) {
   }
 }
 
-bool Layer::onTouchBegan(Touch* /*touch*/, Event* /*event*/) {
-  return true;
+// A script binding installed for this layer's script type hears of every handler call; with none, the
+// handlers do nothing (but claim a touch that begins).
+void Layer::postTouchToScript(EventTouch::Phase phase, Touch* touch) {
+  if (scriptType_ != 0) ScriptEngineRegistry::getInstance()->sendLayerTouchEvent(this, phase, touch);
 }
-void Layer::onTouchMoved(Touch* /*touch*/, Event* /*event*/) {}
-void Layer::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {}
-void Layer::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {}
-void Layer::onTouchesBegan(const std::vector<Touch*>& /*touches*/, Event* /*event*/) {}
-void Layer::onTouchesMoved(const std::vector<Touch*>& /*touches*/, Event* /*event*/) {}
-void Layer::onTouchesEnded(const std::vector<Touch*>& /*touches*/, Event* /*event*/) {}
-void Layer::onTouchesCancelled(const std::vector<Touch*>& /*touches*/, Event* /*event*/) {}
-void Layer::onAcceleration(Acceleration* /*acceleration*/, Event* /*event*/) {}
-void Layer::onKeyPressed(KeyCode /*keyCode*/, Event* /*event*/) {}
-void Layer::onKeyReleased(KeyCode /*keyCode*/, Event* /*event*/) {}
+
+void Layer::postTouchesToScript(EventTouch::Phase phase, const std::vector<Touch*>& touches) {
+  if (scriptType_ != 0) ScriptEngineRegistry::getInstance()->sendLayerTouchesEvent(this, phase, touches);
+}
+
+bool Layer::onTouchBegan(Touch* touch, Event* /*event*/) {
+  postTouchToScript(EventTouch::Phase::Began, touch);
+  return true;  // whatever a script binding answers
+}
+
+void Layer::onTouchMoved(Touch* touch, Event* /*event*/) {
+  postTouchToScript(EventTouch::Phase::Moved, touch);
+}
+
+void Layer::onTouchEnded(Touch* touch, Event* /*event*/) {
+  postTouchToScript(EventTouch::Phase::Ended, touch);
+}
+
+void Layer::onTouchCancelled(Touch* touch, Event* /*event*/) {
+  postTouchToScript(EventTouch::Phase::Cancelled, touch);
+}
+
+void Layer::onTouchesBegan(const std::vector<Touch*>& touches, Event* /*event*/) {
+  postTouchesToScript(EventTouch::Phase::Began, touches);
+}
+
+void Layer::onTouchesMoved(const std::vector<Touch*>& touches, Event* /*event*/) {
+  postTouchesToScript(EventTouch::Phase::Moved, touches);
+}
+
+void Layer::onTouchesEnded(const std::vector<Touch*>& touches, Event* /*event*/) {
+  postTouchesToScript(EventTouch::Phase::Ended, touches);
+}
+
+void Layer::onTouchesCancelled(const std::vector<Touch*>& touches, Event* /*event*/) {
+  postTouchesToScript(EventTouch::Phase::Cancelled, touches);
+}
+
+void Layer::onAcceleration(Acceleration* acceleration, Event* /*event*/) {
+  if (scriptType_ != 0) ScriptEngineRegistry::getInstance()->sendLayerAccelerationEvent(this, acceleration);
+}
+
+void Layer::onKeyPressed(KeyCode keyCode, Event* /*event*/) {
+  if (scriptType_ != 0) ScriptEngineRegistry::getInstance()->sendLayerKeyEvent(this, true, keyCode);
+}
+
+void Layer::onKeyReleased(KeyCode keyCode, Event* /*event*/) {
+  if (scriptType_ != 0) ScriptEngineRegistry::getInstance()->sendLayerKeyEvent(this, false, keyCode);
+}
 
 }  // namespace mirelo

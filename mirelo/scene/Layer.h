@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mirelo/foundation/EventTouch.h"
 #include "mirelo/scene/Node.h"
 
 namespace mirelo {
@@ -37,7 +38,8 @@ class Layer : public Node {
   virtual void unusedTouchesEnded(const std::vector<Touch*>&, Event*) {}
   virtual void unusedTouchesCancelled(const std::vector<Touch*>&, Event*) {}
 
-  // Claims the touch.
+  // The handlers below tell a script binding installed for the layer's script type of each call and
+  // otherwise do nothing; onTouchBegan claims the touch whatever the binding answers.
   virtual bool onTouchBegan(Touch* touch, Event* event);
   virtual void onTouchMoved(Touch* touch, Event* event);
   virtual void onTouchEnded(Touch* touch, Event* event);
@@ -94,6 +96,11 @@ class Layer : public Node {
   EventListener* accelerationListener_ = nullptr;
   int32_t touchMode_ = ALL_AT_ONCE;
   bool swallowsTouches_ = true;
+
+ private:
+  // Tell a script binding installed for this layer's script type of a touch handler's call.
+  void postTouchToScript(EventTouch::Phase phase, Touch* touch);
+  void postTouchesToScript(EventTouch::Phase phase, const std::vector<Touch*>& touches);
 };
 
 }  // namespace mirelo

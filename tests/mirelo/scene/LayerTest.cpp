@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "mirelo/foundation/Acceleration.h"
 
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
 #include "mirelo/foundation/EventListenerTouchOneByOne.h"
+#include "mirelo/foundation/ScriptEngineRegistry.h"
+#include "mirelo/foundation/Touch.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/scene/Director.h"
 #include "mirelo/scene/LayerColor.h"
 #include "mirelo/scene/LayerGradient.h"
 #include "tests/mirelo/scene/SceneTestSupport.h"
+#include "tests/support/RecordingScriptEngine.h"
 
 namespace mirelo {
 namespace {
@@ -114,6 +121,76 @@ TEST_F(LayerTest, GradientCornersFollowTheVector) {
       EXPECT_NEAR(color.b, c.t[i], 1e-5) << c.label << " corner " << i;
       EXPECT_NEAR(color.a, 1 - 0.8f * c.t[i], 1e-5) << c.label << " corner " << i;
     }
+  }
+}
+
+// Every input handler of a layer tells a script binding installed for the layer's script type of its call,
+// with what the call carried; a layer of script type 0 tells nothing. A touch that begins is claimed
+// whatever the binding answers.
+TEST_F(LayerTest, InputHandlersReachAScriptBindingOfTheLayersType) {
+  const struct {
+    const char* what;
+    int kind;  // of the binding installed before the layer is made; -1 for none
+    bool told;
+  } cases[] = {{"no binding", -1, false}, {"kind 0", 0, false}, {"kind 1", 1, true}, {"kind 2", 2, true}};
+  Touch first;
+  Touch second;
+  const std::vector<Touch*> both{&first, &second};
+  Acceleration tilt(0.1, 0.2, 0.3, 4);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<test::ScopedScriptEngine> engine;
+    if (c.kind >= 0) engine.emplace(c.kind);
+    auto* layer = Layer::create();
+    EXPECT_TRUE(layer->onTouchBegan(&first, nullptr));  // the binding answers 0
+    layer->onTouchMoved(&first, nullptr);
+    layer->onTouchEnded(&second, nullptr);
+    layer->onTouchCancelled(&second, nullptr);
+    layer->onTouchesBegan(both, nullptr);
+    layer->onTouchesMoved(both, nullptr);
+    layer->onTouchesEnded({&second}, nullptr);
+    layer->onTouchesCancelled({}, nullptr);
+    layer->onAcceleration(&tilt, nullptr);
+    layer->onKeyPressed(7, nullptr);
+    layer->onKeyReleased(9, nullptr);
+    if (!engine) continue;
+
+    const auto name = [&](const void* p) { return std::string(p == &first ? "first" : "second"); };
+    std::vector<std::string> heard;
+    for (const test::RecordingScriptEngine::Posted& p : engine->get()->posted) {
+      EXPECT_EQ(p.node, layer);
+      std::string line;
+      switch (p.kind) {
+        case ScriptEventKind::LayerTouch:
+          line = "touch " + std::to_string(p.phase) + " " + name(p.touch);
+          break;
+        case ScriptEventKind::LayerTouches:
+          line = "touches " + std::to_string(p.phase);
+          for (Touch* touch : p.touches) line += " " + name(touch);
+          break;
+        case ScriptEventKind::LayerAcceleration:
+          line = p.acceleration == &tilt ? "acceleration" : "another acceleration";
+          break;
+        case ScriptEventKind::LayerKey:
+          line = (p.pressed ? "pressed " : "released ") + std::to_string(p.keyCode);
+          break;
+        default:
+          line = "event of kind " + std::to_string(static_cast<int>(p.kind));
+      }
+      heard.push_back(line);
+    }
+    const std::vector<std::string> all{"touch 0 first",
+                                       "touch 1 first",
+                                       "touch 2 second",
+                                       "touch 3 second",
+                                       "touches 0 first second",
+                                       "touches 1 first second",
+                                       "touches 2 second",
+                                       "touches 3",
+                                       "acceleration",
+                                       "pressed 7",
+                                       "released 9"};
+    EXPECT_EQ(heard, c.told ? all : std::vector<std::string>{});
   }
 }
 
