@@ -21,9 +21,20 @@ Component* Component::create() {
   return component;
 }
 
-// A script binding would be told of these; none is installed, so they do nothing here.
-void Component::onEnter() {}
-void Component::onExit() {}
-void Component::update(float /*delta*/) {}
+// A kind-2 script binding hears of these; with any other, or none, they do nothing.
+void Component::onEnter() {
+  if (scriptType_ == 2)
+    ScriptEngineRegistry::getInstance()->sendComponentEvent(this, ComponentScriptAction::Enter);
+}
+
+void Component::onExit() {
+  if (scriptType_ == 2)
+    ScriptEngineRegistry::getInstance()->sendComponentEvent(this, ComponentScriptAction::Exit);
+}
+
+void Component::update(float delta) {
+  if (scriptType_ == 2)
+    ScriptEngineRegistry::getInstance()->sendComponentEvent(this, ComponentScriptAction::Update, delta);
+}
 
 }  // namespace mirelo

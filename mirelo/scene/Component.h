@@ -15,6 +15,7 @@ class Component : public Ref {
   static Component* create();
 
   virtual bool init() { return true; }
+  // These three tell a kind-2 script binding of each call; otherwise they do nothing.
   virtual void onEnter();
   virtual void onExit();
   virtual void update(float delta);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,37 @@ TEST_F(ComponentTest, TheNodesUpdateReachesItsScriptHandlerThenItsComponents) {
   log_.clear();
   node->update(0.016f);
   EXPECT_EQ(log_, (std::vector<std::string>{"a:update"}));
+}
+
+// A component tells a kind-2 script binding of its enter, exit and update (with the seconds); with a binding
+// of another kind, or none, they do nothing.
+TEST_F(ComponentTest, EnterExitAndUpdateReachAScriptBindingOfKindTwoOnly) {
+  const struct {
+    const char* what;
+    int kind;  // of the binding installed before the component is made; -1 for none
+    bool told;
+  } cases[] = {{"no binding", -1, false}, {"kind 0", 0, false}, {"kind 1", 1, false}, {"kind 2", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<test::ScopedScriptEngine> engine;
+    if (c.kind >= 0) engine.emplace(c.kind);
+    auto* node = TestNode::create();
+    auto* component = Component::create();
+    component->setName("c");
+    node->addComponent(component);
+    node->update(0.25f);
+    node->removeComponent("c");
+    if (!engine) continue;
+
+    std::vector<std::string> heard;
+    for (const test::RecordingScriptEngine::Posted& p : engine->get()->posted) {
+      EXPECT_EQ(p.kind, ScriptEventKind::Component);
+      EXPECT_EQ(p.node, component);
+      heard.push_back(std::to_string(p.action) + " after " + std::to_string(p.elapsed));
+    }
+    const std::vector<std::string> all{"0 after 0.000000", "2 after 0.250000", "1 after 0.000000"};
+    EXPECT_EQ(heard, c.told ? all : std::vector<std::string>{});
+  }
 }
 
 }  // namespace
