@@ -241,12 +241,8 @@ void Node::setSkewY(float skewY) {
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
-  // A body is placed at its node's centre.
-  if (hasPhysicsBody_ && !anchorPoint.equals(Vec2(0.5f, 0.5f))) {
-    logMessage("Node::setAnchorPoint: %s has a physics body: its anchor point stays (0.5, 0.5)",
-               getDescription().c_str());
-    return;
-  }
+  // A body is placed at its node's centre: any other anchor is refused, quietly, as node operations are.
+  if (hasPhysicsBody_ && !anchorPoint.equals(Vec2(0.5f, 0.5f))) return;
   if (anchorPoint.equals(anchorPoint_)) return;
   anchorPoint_ = anchorPoint;
   anchorPointInPoints_ = Vec2(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);

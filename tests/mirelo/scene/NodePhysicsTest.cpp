@@ -58,9 +58,10 @@ TEST_F(NodePhysicsTest, ABodyHoldsTheAnchorAtTheCentreUntilItIsDetached) {
   EXPECT_TRUE(node->getAnchorPointInPoints().equals(Vec2(20, 10)));
   {
     LogCapture log;
-    node->setAnchorPoint(Vec2(0, 0));
+    node->setAnchorPoint(Vec2(0, 0));  // refused without a word, as node operations are
     EXPECT_TRUE(node->getAnchorPoint().equals(Vec2(0.5f, 0.5f)));
-    EXPECT_TRUE(log.contains("physics body"));
+    EXPECT_TRUE(node->getAnchorPointInPoints().equals(Vec2(20, 10)));
+    EXPECT_TRUE(LogCapture::lines().empty());
   }
 
   node->setPhysicsBody(nullptr);
