@@ -1073,8 +1073,7 @@ void Node::removePhysicsBodyFromWorld() {
 }
 
 void Node::removePhysicsBodiesRecursively() {
-  removePhysicsBodyFromWorld();
-  for (Node* child : children_) child->removePhysicsBodiesRecursively();
+  forEachNodeOfSubtree([](Node* node) { node->removePhysicsBodyFromWorld(); });
 }
 
 void Node::tellPhysicsWorldOfTransformChange() {

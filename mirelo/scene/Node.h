@@ -292,8 +292,21 @@ class Node : public Ref {
   PhysicsBody* getPhysicsBody() const { return hasPhysicsBody_ ? extras_->physicsBody : nullptr; }
   // Takes this node's body, when it has one, out of its world; it stays attached.
   void removePhysicsBodyFromWorld();
-  // The same for this node and every descendant.
+  // The same for this node and every descendant, protected children included.
   void removePhysicsBodiesRecursively();
+
+  // The protected children of a node that keeps some (ProtectedNode); null for any other node.
+  virtual const Vector<Node*>* getProtectedChildList() const { return nullptr; }
+  // Calls visit (a callable taking a Node*) on this node, then on every descendant, protected children
+  // included: each node before its children, ordinary children before protected ones.
+  template <class Visit>
+  void forEachNodeOfSubtree(const Visit& visit) {
+    visit(this);
+    for (Node* child : children_) child->forEachNodeOfSubtree(visit);
+    if (const Vector<Node*>* parts = getProtectedChildList()) {
+      for (Node* part : *parts) part->forEachNodeOfSubtree(visit);
+    }
+  }
 
   GLProgramState* getGLProgramState() const { return glProgramState_; }
   GLProgram* getGLProgram() const;

@@ -34,6 +34,7 @@ class ProtectedNode : public Node {
   virtual void sortAllProtectedChildren();
 
   const Vector<Node*>& getProtectedChildren() const { return protectedChildren_; }
+  const Vector<Node*>* getProtectedChildList() const override { return &protectedChildren_; }
 
  protected:
   ProtectedNode() = default;

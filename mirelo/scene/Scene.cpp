@@ -93,8 +93,8 @@ void Scene::setPhysicsWorld(PhysicsWorld* world) {
 
 void Scene::addChildToPhysicsWorld(Node* child) {
   if (physicsWorld_ == nullptr || child == nullptr) return;
-  physicsWorld_->addBody(child->getPhysicsBody());
-  for (Node* descendant : child->getChildren()) addChildToPhysicsWorld(descendant);
+  PhysicsWorld* world = physicsWorld_;
+  child->forEachNodeOfSubtree([world](Node* node) { world->addBody(node->getPhysicsBody()); });
 }
 
 void Scene::removeAllChildren() {

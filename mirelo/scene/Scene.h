@@ -47,7 +47,8 @@ class Scene : public Node {
   // Hands the scene a world, which it owns from then on and deletes with itself (a world it had before is
   // deleted now). Bodies already in the tree are not added to it.
   void setPhysicsWorld(PhysicsWorld* world);
-  // Adds the physics bodies of child and of its descendants to this scene's world; nothing without one.
+  // Adds the physics bodies of child and of its descendants, protected children included, to this scene's
+  // world; nothing without one.
   void addChildToPhysicsWorld(Node* child);
 
  protected:

@@ -246,5 +246,54 @@ TEST_F(NodePhysicsTest, BodiesJoinAndLeaveTheScenesWorldWithTheirNodes) {
   EXPECT_TRUE(world_->getBodies().empty());
 }
 
+// A body below a protected child, at any depth, is part of its ancestor's subtree: it joins the world when
+// the ancestor enters the scene and leaves it when the ancestor leaves.
+TEST_F(NodePhysicsTest, BodiesBelowProtectedChildrenJoinAndLeaveWithTheirAncestor) {
+  enum Link { Ordinary, Protected };
+  const struct {
+    const char* what;
+    bool middleKeepsParts;  // the middle node is a protected node
+    Link toMiddle,
+        toLeaf;  // how the middle hangs below the top, and the leaf (with the body) below the middle
+  } cases[] = {
+      {"a protected child's protected child", true, Protected, Protected},
+      {"a protected child's ordinary child", false, Protected, Ordinary},
+      {"an ordinary child's protected child", true, Ordinary, Protected},
+  };
+  const auto attach = [](Node* parent, Node* child, Link link) {
+    if (link == Protected) {
+      static_cast<RecordingProtectedNode*>(parent)->addProtectedChild(child);
+    } else {
+      parent->addChild(child);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* top = RecordingProtectedNode::create("top", nullptr);
+    Node* middle = c.middleKeepsParts ? static_cast<Node*>(RecordingProtectedNode::create("middle", nullptr))
+                                      : TestNode::create("middle");
+    Node* leaf = withBody("leaf");
+    attach(middle, leaf, c.toLeaf);
+    attach(top, middle, c.toMiddle);
+    PhysicsBody* body = leaf->getPhysicsBody();
+    ASSERT_EQ(body->getWorld(), nullptr);
+
+    scene_->addChild(top);
+    EXPECT_EQ(body->getWorld(), world_);
+    scene_->removeChild(top, false);
+    EXPECT_EQ(body->getWorld(), nullptr);
+    EXPECT_TRUE(world_->getBodies().empty());
+
+    // The same through a protected child's arrival below a node already in the scene, and a removal of all.
+    auto* holder = RecordingProtectedNode::create("holder", nullptr);
+    scene_->addChild(holder);
+    holder->addProtectedChild(top);
+    EXPECT_EQ(body->getWorld(), world_);
+    scene_->removeAllChildren();
+    EXPECT_EQ(body->getWorld(), nullptr);
+    EXPECT_EQ(leaf->getPhysicsBody(), body);  // still attached, ready to come back
+  }
+}
+
 }  // namespace
 }  // namespace mirelo
