@@ -288,12 +288,13 @@ TEST_F(DynamiteTest, ACloverBagDrawsItsWorthAtEveryLook) {
   GameLayer* layer = play("tuimayman,336,80\n");  // at the resting claw
   ASSERT_NE(layer, nullptr);
   const auto worthOf = [](int draw) { return 400 + draw % 401; };
-  // At the grab: the first draw answers "below 50?" (never), the second "below 500?", here no.
+  // At the grab: the first draw answers "below 50?" (never), the second "below 500?", here no. The first
+  // falls below 500, so a worth drawn once at the grab would be greeted as a normal value.
   unsigned atGrab = 1;
   for (;; ++atGrab) {
     std::srand(atGrab);
-    std::rand();
-    if (worthOf(std::rand()) >= 500) break;
+    const int first = worthOf(std::rand());
+    if (first < 500 && worthOf(std::rand()) >= 500) break;
   }
   // At the arrival: the pay's draw is below 500, and the bag's next draw gives money, not dynamite or
   // strength.
