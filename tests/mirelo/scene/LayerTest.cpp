@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "mirelo/foundation/Acceleration.h"
-
 #include "mirelo/foundation/AutoreleasePool.h"
 #include "mirelo/foundation/EventDispatcher.h"
 #include "mirelo/foundation/EventListenerTouchAllAtOnce.h"
 #include "mirelo/foundation/EventListenerTouchOneByOne.h"
-#include "mirelo/foundation/ScriptEngineRegistry.h"
 #include "mirelo/foundation/Touch.h"
 #include "mirelo/render/Renderer.h"
 #include "mirelo/scene/Director.h"

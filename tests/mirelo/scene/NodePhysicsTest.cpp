@@ -253,8 +253,8 @@ TEST_F(NodePhysicsTest, BodiesBelowProtectedChildrenJoinAndLeaveWithTheirAncesto
   const struct {
     const char* what;
     bool middleKeepsParts;  // the middle node is a protected node
-    Link toMiddle,
-        toLeaf;  // how the middle hangs below the top, and the leaf (with the body) below the middle
+    // How the middle hangs below the top, and the leaf (with the body) below the middle.
+    Link toMiddle, toLeaf;
   } cases[] = {
       {"a protected child's protected child", true, Protected, Protected},
       {"a protected child's ordinary child", false, Protected, Ordinary},
